@@ -1,0 +1,46 @@
+# One folder of the suite: every .cpp that is neither a test (*_test.cpp) nor a
+# program's entry (<program>.cpp) goes into the folder's library, which the
+# programs and the folder's tests link.
+#
+#   brindle_folder(PROGRAMS klir)              # klir/klir.cpp holds main()
+#   brindle_folder(PROGRAMS kantrel loftrim)   # two programs on one library
+function(brindle_folder)
+  cmake_parse_arguments(ARG "" "" "PROGRAMS;LIBRARIES" ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(REMOVE_ITEM sources ${tests} "")
+  foreach(program ${ARG_PROGRAMS})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${program}.cpp)
+  endforeach()
+
+  set(library ${folder}_lib)
+  if(sources)
+    add_library(${library} STATIC ${sources})
+  else()
+    add_library(${library} INTERFACE)
+  endif()
+  if(sources)
+    target_link_libraries(${library} PUBLIC brindle_common ${ARG_LIBRARIES})
+    target_include_directories(${library} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  else()
+    target_link_libraries(${library} INTERFACE brindle_common ${ARG_LIBRARIES})
+    target_include_directories(${library} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+
+  foreach(program ${ARG_PROGRAMS})
+    add_executable(${program} ${CMAKE_CURRENT_SOURCE_DIR}/${program}.cpp)
+    target_link_libraries(${program} PRIVATE ${library})
+    install(TARGETS ${program} RUNTIME DESTINATION bin)
+  endforeach()
+
+  if(tests)
+    add_executable(${folder}_test ${tests})
+    target_link_libraries(${folder}_test PRIVATE ${library} brindle_testing GTest::gtest_main GTest::gmock)
+    if(ARG_PROGRAMS)
+      add_dependencies(${folder}_test ${ARG_PROGRAMS})
+    endif()
+    gtest_discover_tests(${folder}_test DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "BRINDLE_BIN_DIR=${BRINDLE_BIN_DIR}")
+  endif()
+endfunction()

@@ -1,0 +1,135 @@
+// The program frame every program of the suite shares: the argument scan
+// with its switch character, the option-letter protocol, and help screens.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A flag letter of a program and the setting it drives (0 or 1).
+struct FlagOption {
+  char letter;      // lower case
+  int16_t* value;
+};
+
+// How a program reads its option letters: its flags, its usage line and the
+// statuses of its option errors, where they differ from the suite's.
+struct OptionSyntax {
+  const char* usage = "";              // written as one line after each option error
+  const FlagOption* flags = nullptr;
+  size_t flagCount = 0;
+  bool bangRule = false;               // '!' is "not supported" rather than unrecognised
+  int mustBeAloneStatus = 1;           // "Option '%c' must be on its own."
+  int notSupportedStatus = 0;          // "Option '%c' is not supported."
+  int unrecognisedStatus = 0;          // "Unrecognised option '%c' in \"%s\"."
+};
+
+// The argument scanner. A program derives its own class, installs its help
+// screen and option handler by overriding the two virtual operations, and
+// calls scanOptions(); then it reads argCount and args.
+class CommandLine {
+ public:
+  // switchChar 0 chooses it from the arguments: the first character of the
+  // first argument that begins with '-' or '/' (an argument that names a host
+  // path is never options).
+  CommandLine(int argc, char** argv, char switchChar = 0);
+  virtual ~CommandLine() = default;
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  // Prints the help screen; `optionText` points just behind a switch
+  // character, which the help screen shows. Default: "Help is not available."
+  virtual void showHelp(const char* optionText);
+
+  // Handles one option argument (without its switch character); nonzero to go
+  // on scanning. Default: help for "?"/"help", else a report; returns 0.
+  virtual int handleOption(const char* optionText);
+
+  // The text of the next option argument (behind its switch character), or
+  // null at the end. Non-option arguments met on the way are collected.
+  const char* nextOption();
+
+  // Hands every option argument to handleOption; returns 0.
+  int scanOptions();
+
+  int16_t argc;
+  char** argv;            // not owned
+  char switchChar;        // '-' or '/', 0 when the command line has none
+  int16_t index = 0;      // position of the argument last examined
+  int16_t argCount = 0;   // collected non-option arguments
+  std::vector<const char*> args{nullptr};  // argCount texts and a null entry
+
+ protected:
+  // The option-letter protocol over one option text: help requests at the
+  // start of a group, the program's group options (handleGroup), flag letters
+  // with '+', '-' or toggle, other letters (handleLetter), '?', '!' and
+  // unrecognised characters with their messages, usage line and exit status.
+  // Returns 1. Ends the program for help and option errors.
+  int handleOptionLetters(const char* optionText, const OptionSyntax& syntax);
+
+  // Hook of handleOptionLetters at the start of every group (after the help
+  // check): a list or word option takes the group and returns where the
+  // reading goes on (a switch character or the end of the argument). Returns
+  // null when the group is an ordinary run of letters.
+  virtual const char* handleGroup(const char* group);
+
+  // Hook of handleOptionLetters for a character of a run of letters that is
+  // not a flag letter: returns where the reading goes on, or null to let the
+  // protocol report it ('?', '!' or unrecognised).
+  virtual const char* handleLetter(const char* at);
+
+  // The option argument being handled, as typed, switch character included.
+  const char* currentArgument() const;
+
+  // The switch character in front of an option text.
+  static char switchBefore(const char* optionText) { return optionText[-1]; }
+
+  // Writes a printf message and the usage line on standard output and ends
+  // the program with `status`.
+  [[noreturn]] void optionError(const OptionSyntax& syntax, int status, const char* format, ...)
+      __attribute__((format(printf, 4, 5)));
+
+ private:
+  bool isOption(const char* argument) const;
+  void collect(const char* argument);
+};
+
+// Folds 'A'-'Z' onto 'a'-'z' and leaves every other code as it is.
+constexpr char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// True when `text` is "?" or "help" in any letter case: a help request.
+bool isHelpRequest(const char* text);
+
+// Writes `usage` as one line on standard output.
+void printUsage(const char* usage);
+
+// ---------------------------------------------------------------- help screens
+
+// The suite's copyright line, shown by every help screen.
+extern const char kCopyrightLine[];
+
+// One entry of the option list. With a flag, `format` takes the switch
+// character and '+' or '-'; without one, the switch character only. Flag
+// entries print 40 characters without a line end, so two share a line.
+struct HelpEntry {
+  const char* format;
+  const int16_t* flag = nullptr;
+};
+
+// The help screen of the usual shape: banner (a format taking the major and
+// minor version), copyright line, empty line, usage line, the program's own
+// lines, empty line, "Where the options are ('+' means currently enabled) :"
+// and the entries.
+struct HelpScreen {
+  const char* bannerFormat;
+  int major;
+  int minor;
+  const char* usage;
+  const char* const* extraLines = nullptr;  // each written as one line
+  size_t extraLineCount = 0;
+  const HelpEntry* entries = nullptr;
+  size_t entryCount = 0;
+};
+
+void printHelpScreen(const HelpScreen& screen, char switchChar);
+void printHelpEntries(const HelpEntry* entries, size_t count, char switchChar);

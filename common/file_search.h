@@ -1,0 +1,65 @@
+// File specifications (drive, directory and name parts of an operand) and the
+// recursive search that hands each matching entry to a program's operation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform.h"
+#include "wild_pattern.h"
+
+class FileSpec {
+ public:
+  enum Flags : uint16_t { hasDrive = 1, hasDirectory = 2, hasName = 4, hasWildcards = 8 };
+
+  explicit FileSpec(const char* operand, char driveSeparator = ':',
+                    const char* directorySeparators = "\\/");
+
+  // drive + directory + name: the operand again, as a new text.
+  std::string fullName() const;
+
+  std::string drive;       // "A:" or empty
+  std::string directory;   // up to and including the last separator, or empty
+  std::string name;        // the rest
+  uint16_t flags = 0;
+};
+
+// The three attribute sets of a search.
+struct AttributeMask {
+  uint16_t include = 0;   // handed to the directory search
+  uint16_t exclude = 0;   // an entry with any of these is skipped
+  uint16_t require = 0;   // an entry must have all of these
+};
+
+// Reads an attribute list option (the text behind the option letter) into
+// `mask`, up to the end of the argument or the switch character S, which is
+// tested before a sign. Returns where the reading stopped (at S or the end),
+// or null with `*bad` the character that is no attribute letter (a sign with
+// nothing behind it gives the NUL).
+const char* readAttributeList(const char* list, char switchChar, AttributeMask& mask, char* bad);
+
+class FileSearch {
+ public:
+  FileSearch(const FileSpec& spec, int16_t recursive, int16_t lowerCase);
+  virtual ~FileSearch() = default;
+
+  // The per-entry operation; nonzero counts the entry as processed. The full
+  // path lives only during the call; `width` is the next multiple of 16 above
+  // the length of the full path.
+  virtual int16_t processEntry(const char* prefix, const char* subdirectory,
+                               const char* fullPath, int width, const FindEntry& entry);
+
+  // Searches prefix + subdirectory (and, when recursive, every subdirectory
+  // first). 1 when something matched, 0 when nothing did (the current error
+  // number says why), -1 when the search had to give up.
+  int search(const char* subdirectory = "");
+
+  std::string prefix;
+  WildPattern pattern;
+  AttributeMask mask;
+  uint32_t scanned = 0;
+  uint32_t matched = 0;
+  uint32_t processed = 0;
+  int16_t recursive = 0;
+  int16_t lowerCase = 0;
+};

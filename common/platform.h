@@ -1,0 +1,166 @@
+// The host layer: every service the suite asks of the operating system.
+// Nothing outside the platform_*.cpp and terminal.cpp files calls Linux
+// directly; programs and the rest of the framework go through these calls.
+//
+// A failing call returns -1 (or null / false) and leaves a DOS-style error
+// code in the current error number (see currentError()); the texts for the
+// codes are the suite's own (error_text.h).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+// ---------------------------------------------------------------- errors
+
+// DOS-style error codes that the framework itself sets.
+enum ErrorCode : uint16_t {
+  kErrorFileNotFound = 2,
+  kErrorPathNotFound = 3,
+  kErrorTooManyOpenFiles = 4,
+  kErrorAccessDenied = 5,
+  kErrorBadHandle = 6,
+  kErrorNoMemory = 8,
+  kErrorNoDriver = 15,          // a drive letter that is not mapped
+  kErrorNoMoreFiles = 18,
+  kErrorGeneralFailure = 31,
+  kErrorSharingViolation = 32,
+  kErrorNoSpace = 45,
+  kErrorAlreadyExists = 80,
+  kErrorTooManySearches = 113,
+  kErrorSearchNotOpen = 114,
+};
+
+// The current error number: the code left behind by the last failing call.
+uint16_t currentError();
+void setCurrentError(uint16_t code);
+
+// Maps an errno value onto the suite's code (one table for the whole suite).
+// For ENOENT, `path` (a host path, may be null) tells apart 2 (file missing)
+// from 3 (a directory on the way is missing).
+uint16_t errorCodeFromErrno(int errnoValue, const char* path = nullptr);
+
+// Sets the current error number from errno and returns -1, for callers that
+// used a C stream call (fread, fwrite, fflush, fclose) that failed.
+int setErrorFromErrno(const char* path = nullptr);
+
+// ---------------------------------------------------------------- paths
+
+// Turns a path as the user wrote it into the host path: "C:" (any case) is
+// dropped, another drive letter X: is replaced by the directory named by
+// BRINDLE_DRIVE_X, '\' becomes '/'. Returns false with code 15 for a drive
+// letter that is not mapped. The only place where paths are translated.
+bool hostPath(const char* path, std::string& host);
+
+// True when `argument` begins with '/' and names a path on this host: the file
+// system has an entry at that path, or at the text before its last '/' where
+// that text is not empty. Such an argument is an operand, never options.
+bool namesHostPath(const char* argument);
+
+// The current drive, 0 for A:; the host is one drive, C: (2).
+int currentDrive();
+
+// The current directory of the host, as the system gives it.
+bool currentDirectory(std::string& directory);
+
+// ---------------------------------------------------------------- system
+
+// The system version, major * 256 + minor: 0x1400, a long-name system.
+uint16_t systemVersion();
+
+// The machine mode: the host is never DOS real mode.
+bool isProtectedMode();
+
+// "Is a character device": the handle is a terminal.
+bool isCharacterDevice(int fd);
+bool streamIsTerminal(FILE* stream);
+
+// A host file name as it may be shown on `stream`: when the stream is a
+// terminal, every control character (0x00-0x1F, 0x7F) becomes '?', so that a
+// crafted name cannot send control sequences to the terminal; to a file or a
+// pipe the name stays as it is.
+std::string shownName(const char* name, FILE* stream);
+
+// ---------------------------------------------------------------- files
+
+// Opens `name` with a C mode ("r", "w", "a", optionally "b", "+", and "x" for
+// create-only-when-missing) followed by a sharing part behind a comma:
+// ",drw" / ",drd" (others may not read or write: exclusive lock), ",dwr"
+// (others may not write: shared lock), ",dno" (no lock). A conflicting lock
+// fails with 32; a "w" open takes its lock before it truncates. Returns null
+// with the current error number set on failure.
+FILE* openShared(const char* name, const char* modeAndSharing);
+
+// Attribute bits of FindEntry and of the attribute calls.
+enum Attribute : uint16_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+  kAttrN = 0x80,
+};
+
+// The attributes of an entry as a directory search would report them (a
+// symbolic link is itself, never its target). Returns -1 on failure.
+int getAttributes(const char* name, uint16_t& attributes);
+
+// Sets the read-only bit as given (the only attribute the host can store):
+// read-only clears all three write bits, writable sets the owner's write bit.
+// Returns 0 or -1.
+int setAttributes(const char* name, uint16_t attributes);
+
+// Deletes a file (a symbolic link is deleted as itself). 0 or -1.
+int deleteFile(const char* name);
+
+// Removes an empty directory. 0 or -1.
+int removeDirectory(const char* name);
+
+// ---------------------------------------------------------------- dates
+
+// DOS packed date (bits 9-15 year - 1980, 5-8 month, 0-4 day) and time
+// (bits 11-15 hour, 5-10 minute, 0-4 seconds / 2) of a host time in local
+// time; earlier than 1980-01-01 and later than 2107-12-31 23:59:58 are clamped.
+void packDosDateTime(time_t when, uint16_t& date, uint16_t& time);
+
+// The country information for date and time texts, from the locale's LC_TIME.
+struct CountryInfo {
+  int dateOrder = 0;        // 0 month-day-year, 1 day-month-year, 2 year-month-day
+  char dateSeparator = '/';
+  char timeSeparator = ':';
+  bool twelveHourClock = true;
+};
+CountryInfo countryInfo();
+
+// ---------------------------------------------------------------- directory search
+
+// One directory entry as a directory search reports it.
+struct FindEntry {
+  uint16_t createDate = 0;
+  uint16_t createTime = 0;
+  uint16_t accessDate = 0;
+  uint16_t accessTime = 0;
+  uint16_t writeDate = 0;
+  uint16_t writeTime = 0;
+  uint32_t size = 0;
+  uint32_t allocSize = 0;
+  uint16_t attributes = 0;
+  uint8_t nameLength = 0;
+  char name[256] = {};
+};
+
+// Opens a directory search over `pathAndPattern` (a directory path followed by
+// a search form with the system's simple wildcards) and fills the first entry
+// that matches and whose hidden, system, volume and directory bits are all in
+// `include`. Returns 0 with a handle, or -1 with code 2 (nothing found), 3
+// (the directory is missing) or 113 (too many searches open).
+int findFirst(const char* pathAndPattern, uint16_t include, int& handle, FindEntry& entry);
+
+// The next entry of the search: 0, or -1 with code 18 at the end (114 for a
+// handle that is not open).
+int findNext(int handle, FindEntry& entry);
+
+// Ends a search and frees its handle. 0, or -1 with code 114.
+int findClose(int handle);

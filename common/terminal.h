@@ -1,0 +1,103 @@
+// The host layer's console: the keyboard and screen of the controlling
+// terminal (/dev/tty, never standard input or output), the beep, the screen
+// size, code page 437 text on a UTF-8 terminal, and the keyboard lock state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// ---------------------------------------------------------------- keyboard
+
+// readKey() result when there is no keyboard (no controlling terminal, or it
+// hung up). Every prompt then takes the answer that changes nothing.
+constexpr int kNoKeyboard = -1;
+
+// Key codes as the programs see them.
+constexpr int kKeyEnter = 13;
+constexpr int kKeyBackspace = 8;
+constexpr int kKeyEscape = 27;
+constexpr int kKeyExtended = 0xE0;  // first code of a cursor key
+constexpr int kKeyFunction = 0;     // first code of a function key
+
+// Reads one key, waiting, without echo. A cursor or function key gives two
+// codes (0xE0 or 0, then its scan code); the second comes from the next call.
+// Replies that the terminal sends on its own (cursor position reports, device
+// attributes) are dropped. Returns kNoKeyboard when there is no keyboard.
+int readKey();
+
+// True when a key (or the second code of a two-code key) is waiting.
+bool keyWaiting();
+
+// True when the controlling terminal can be opened for keys.
+bool hasKeyboard();
+
+// Restores the terminal mode that was in force before the first key read.
+// Called on every way out (exit, SIGINT, SIGTERM, SIGHUP, SIGTSTP); a program
+// calls it itself only before it hands the terminal to someone else.
+void restoreTerminal();
+
+// ---------------------------------------------------------------- console
+
+// Writes straight to the console (the terminal), not through standard
+// output: prompts that must be seen even when output is redirected. Code page
+// 437 bytes are shown as their glyphs on a UTF-8 terminal. Does nothing when
+// there is no terminal.
+void consoleWrite(const char* bytes, size_t length);
+void consoleWrite(const char* text);
+void consolePutChar(char c);
+
+// Sounds the bell for about `milliseconds` (a BEL on the terminal; the tone
+// ioctl on a Linux virtual console). Nothing when there is no terminal.
+void beep(unsigned hertz, unsigned milliseconds);
+
+struct ScreenSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+// The size of the terminal; 25 x 80 when it cannot be read.
+ScreenSize screenSize();
+
+// ---------------------------------------------------------------- code page 437
+
+// The UTF-8 text of one code page 437 byte's glyph (for the bytes that the
+// terminal must not take as control: 0x01-0x1F but BEL, BS, TAB, LF, FF, CR,
+// ESC, and 0x7F-0xFF); null for a byte that passes unchanged.
+const char* cp437Glyph(unsigned char byte);
+
+// True when text written to `stream` must be turned from code page 437 into
+// UTF-8: the stream is a terminal whose locale uses UTF-8.
+bool cp437NeedsTranslation(FILE* stream);
+
+// Writes code page 437 text to `stream`: on a UTF-8 terminal as the UTF-8 of
+// the same glyphs (escape sequences pass unchanged), elsewhere byte for byte.
+// Returns the number of source bytes written, as fwrite does.
+size_t writeCp437(FILE* stream, const char* bytes, size_t length);
+
+// printf into writeCp437.
+int printCp437(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---------------------------------------------------------------- keyboard locks
+
+// The shift-state bits of the lock keys, as in the BIOS keyboard flag byte.
+enum LockBit : uint16_t {
+  kScrollLock = 0x10,
+  kNumLock = 0x20,
+  kCapsLock = 0x40,
+};
+
+// The keyboard lock states. The real one uses the Linux console keyboard
+// flags; tests replace it, since a test machine may have no console.
+class KeyboardLocks {
+ public:
+  virtual ~KeyboardLocks() = default;
+  // Reads the shift state; false with a reason when it cannot be read.
+  virtual bool read(uint16_t& shiftState, const char*& reason) = 0;
+  // Writes the lock bits of the shift state; false with a reason on failure.
+  virtual bool write(uint16_t shiftState, const char*& reason) = 0;
+};
+
+// The console keyboard flags of the controlling terminal when it is a
+// virtual console, else of /dev/tty0.
+KeyboardLocks& consoleKeyboardLocks();
