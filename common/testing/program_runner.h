@@ -1,0 +1,49 @@
+// Test helpers: running a program of the suite as a child process, and
+// temporary directories that clean up after themselves.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The directory of the built programs: $BRINDLE_BIN_DIR, else the build's own.
+std::string programPath(const std::string& program);
+
+struct ProgramResult {
+  std::string out;    // standard output
+  std::string err;    // standard error
+  int status = -1;    // exit status, or 128 + signal number
+};
+
+struct RunOptions {
+  std::string input;                          // fed to standard input
+  std::string workingDirectory;               // empty: the test's own
+  std::map<std::string, std::string> environment;  // added to (or replacing in) the test's
+  std::vector<std::string> unsetEnvironment;  // removed from the child's environment
+  bool detachTerminal = true;  // new session, so the child has no controlling terminal
+};
+
+// Runs build/bin/<program> with `args` and collects its output and status.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const RunOptions& options = {});
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it
+// when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative
+  std::string file(const std::string& relative) const;
+  // Writes a file (creating its directories) and returns its full path.
+  std::string write(const std::string& relative, const std::string& contents) const;
+  // Reads a whole file; empty when it cannot be read.
+  static std::string read(const std::string& fullPath);
+
+ private:
+  std::string path_;
+};
