@@ -1,0 +1,106 @@
+// Test helper: runs a program under a pseudo-terminal, as a user at a
+// terminal meets it. The test types keys, reads what the terminal received,
+// sends signals and collects the exit status.
+//
+//   PtyDriver pty;
+//   ASSERT_TRUE(pty.start("klir", {"*.bak"}, {.rows = 25, .columns = 80}));
+//   ASSERT_TRUE(pty.waitFor("(Y/N) ? "));
+//   pty.type("y");
+//   EXPECT_EQ(pty.waitExit(), 0);
+//
+// The child runs in a new session with the terminal's slave side as its
+// controlling terminal (/dev/tty) and as standard input, output and error.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  // Added to (or replacing in) the test's environment. TERM is "xterm" unless
+  // given here.
+  std::map<std::string, std::string> environment;
+  std::vector<std::string> unsetEnvironment;  // removed from the child's environment
+  std::string workingDirectory;               // empty: the test's own
+};
+
+class PtyDriver {
+ public:
+  // How long the waiting calls wait by default: long enough for a loaded CI
+  // machine running the sanitizer build.
+  static constexpr int kDefaultTimeoutMs = 10000;
+
+  PtyDriver() = default;
+  // Kills a child that is still running (SIGKILL), reaps it and closes the
+  // terminal.
+  ~PtyDriver();
+  PtyDriver(const PtyDriver&) = delete;
+  PtyDriver& operator=(const PtyDriver&) = delete;
+
+  // Starts `program` with `args` under a new terminal of the given size.
+  // A name without '/' is a program of the suite (programPath()); a name with
+  // '/' is any executable. Returns false (with the reason in error()) when
+  // the terminal or the process cannot be made, or the program cannot be
+  // executed. One program per driver.
+  bool start(const std::string& program, const std::vector<std::string>& args = {},
+             const PtyOptions& options = {});
+
+  // Types bytes at the terminal, as a user's keys ("\r" is Enter, "\x03"
+  // Ctrl-C, "\x1b[A" the Up key). Returns false when they cannot be written.
+  bool type(const std::string& bytes);
+
+  // Waits until `text` appears in what the terminal received after the
+  // read mark, then moves the mark just past it. Returns false when the
+  // timeout passes or the program's side of the terminal closes first.
+  bool waitFor(const std::string& text, int timeoutMs = kDefaultTimeoutMs);
+
+  // Reads until nothing arrives for `quietMs` (or the terminal closes, or
+  // `timeoutMs` passes); returns what arrived after the read mark and moves
+  // the mark to the end.
+  std::string readUntilQuiet(int quietMs = 200, int timeoutMs = kDefaultTimeoutMs);
+
+  // Everything the terminal received since start(), and since the read mark.
+  const std::string& output() const { return output_; }
+  std::string unread() const { return output_.substr(mark_); }
+
+  // Sends `signal` to the program (not through the terminal: type "\x03" for
+  // the user's Ctrl-C). Returns false when there is no running program.
+  bool sendSignal(int signal);
+
+  // Waits for the program to end, still collecting its output. Returns the
+  // exit status, 128 + the signal number when a signal ended it, or -1 when
+  // `timeoutMs` passes first (the program is left running).
+  int waitExit(int timeoutMs = kDefaultTimeoutMs);
+
+  // The terminal's current mode as the program left it (tcgetattr on the
+  // master side, which Linux answers with the slave's settings). Valid while
+  // the driver lives, also after the program ended.
+  bool terminalMode(termios& mode) const;
+
+  // Changes the terminal size; the program receives SIGWINCH.
+  bool resize(int rows, int columns);
+
+  pid_t pid() const { return pid_; }
+  bool running() const { return pid_ > 0 && !exited_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  // Reads what is available within `timeoutMs` into output_. Returns false
+  // when nothing came (timeout, or the terminal closed).
+  bool readSome(int timeoutMs);
+  bool reap(bool wait);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  bool closed_ = false;  // the program's side closed: no more output
+  int status_ = -1;
+  std::string output_;
+  size_t mark_ = 0;
+  std::string error_;
+};
