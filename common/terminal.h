@@ -47,6 +47,15 @@ void consoleWrite(const char* bytes, size_t length);
 void consoleWrite(const char* text);
 void consolePutChar(char c);
 
+// A function that sees every byte written to the console (before code page
+// translation), so that a screen model can follow what the terminal shows.
+using ConsoleObserver = void (*)(const char* bytes, size_t length, void* context);
+void setConsoleObserver(ConsoleObserver observer, void* context);
+
+// The descriptor of the controlling terminal, or -1 when there is none; for
+// console services of the host layer that talk to the terminal themselves.
+int consoleDescriptor();
+
 // Sounds the bell for about `milliseconds` (a BEL on the terminal; the tone
 // ioctl on a Linux virtual console). Nothing when there is no terminal.
 void beep(unsigned hertz, unsigned milliseconds);

@@ -1,0 +1,190 @@
+// The argument scan, the option-letter protocol and help screens.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "command_line.h"
+#include "platform.h"
+
+const char kCopyrightLine[] = "Copyright (c) 1993 The Brindle Tool Suite authors.";
+
+namespace {
+
+bool isSwitchCharacter(char c) { return c == '-' || c == '/'; }
+
+bool isDoubleSwitch(const char* argument, char switchChar) {
+  return argument[0] == switchChar && argument[1] == switchChar && argument[2] == '\0';
+}
+
+// The switch character of a command line: the first character of the first
+// argument that begins with '-' or '/'. An absolute path that exists is an
+// operand and chooses nothing; "//" alone still does.
+char chooseSwitchCharacter(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (!isSwitchCharacter(argument[0])) continue;
+    if (argument[0] == '/' && !isDoubleSwitch(argument, '/') && namesHostPath(argument)) continue;
+    return argument[0];
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool isHelpRequest(const char* text) {
+  if (strcmp(text, "?") == 0) return true;
+  const char* help = "help";
+  for (int i = 0; i < 4; ++i) {
+    if (foldCase(text[i]) != help[i]) return false;
+  }
+  return text[4] == '\0';
+}
+
+void printUsage(const char* usage) {
+  fputs(usage, stdout);
+  fputc('\n', stdout);
+}
+
+CommandLine::CommandLine(int argc, char** argv, char switchChar)
+    : argc(static_cast<int16_t>(argc)), argv(argv), switchChar(switchChar) {
+  if (this->switchChar == 0) this->switchChar = chooseSwitchCharacter(argc, argv);
+}
+
+void CommandLine::showHelp(const char*) { puts("Help is not available."); }
+
+int CommandLine::handleOption(const char* optionText) {
+  if (isHelpRequest(optionText)) {
+    showHelp(optionText);
+  } else if (optionText[0] == '?') {
+    printf("Option %c must be used alone.\n", optionText[0]);
+  } else {
+    printf("Unrecognised option %c in \"%s\"\n", optionText[0], currentArgument());
+  }
+  return 0;
+}
+
+bool CommandLine::isOption(const char* argument) const {
+  if (switchChar == 0 || argument[0] != switchChar || argument[1] == '\0') return false;
+  return !(switchChar == '/' && namesHostPath(argument));
+}
+
+void CommandLine::collect(const char* argument) {
+  args.back() = argument;
+  args.push_back(nullptr);
+  ++argCount;
+}
+
+const char* CommandLine::nextOption() {
+  for (;;) {
+    ++index;
+    if (index >= argc) {
+      args[argCount] = nullptr;
+      return nullptr;
+    }
+    const char* argument = argv[index];
+    if (switchChar != 0 && isDoubleSwitch(argument, switchChar)) {
+      // The options end here; everything behind is an operand.
+      while (++index < argc) collect(argv[index]);
+      return nullptr;
+    }
+    if (isOption(argument)) return argument + 1;
+    collect(argument);
+  }
+}
+
+int CommandLine::scanOptions() {
+  while (const char* option = nextOption()) {
+    if (handleOption(option) == 0) return 0;
+  }
+  return 0;
+}
+
+const char* CommandLine::currentArgument() const {
+  return (index > 0 && index < argc) ? argv[index] : "";
+}
+
+const char* CommandLine::handleGroup(const char*) { return nullptr; }
+const char* CommandLine::handleLetter(const char*) { return nullptr; }
+
+void CommandLine::optionError(const OptionSyntax& syntax, int status, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vprintf(format, arguments);
+  va_end(arguments);
+  printUsage(syntax.usage);
+  exit(status);
+}
+
+int CommandLine::handleOptionLetters(const char* optionText, const OptionSyntax& syntax) {
+  const char separator = switchBefore(optionText);
+  const char* at = optionText;
+  bool groupStart = true;
+  for (;;) {
+    if (groupStart) {
+      groupStart = false;
+      if (isHelpRequest(at)) {
+        showHelp(at);
+        exit(0);
+      }
+      if (const char* after = handleGroup(at)) at = after;
+    }
+    const char c = *at;
+    if (c == '\0') return 1;
+    if (c == separator) {
+      ++at;
+      groupStart = true;
+      continue;
+    }
+    const FlagOption* flag = nullptr;
+    for (size_t i = 0; i < syntax.flagCount; ++i) {
+      if (syntax.flags[i].letter == foldCase(c)) flag = &syntax.flags[i];
+    }
+    if (flag != nullptr) {
+      ++at;
+      if (*at == '+') {
+        *flag->value = 1;
+        ++at;
+      } else if (*at == '-') {
+        *flag->value = 0;
+        ++at;
+      } else {
+        *flag->value = (*flag->value == 0) ? 1 : 0;
+      }
+      continue;
+    }
+    if (const char* after = handleLetter(at)) {
+      at = after;
+      continue;
+    }
+    if (c == '?') optionError(syntax, syntax.mustBeAloneStatus, "Option '%c' must be on its own.\n", c);
+    if (c == '!' && syntax.bangRule) {
+      optionError(syntax, syntax.notSupportedStatus, "Option '%c' is not supported.\n", c);
+    }
+    optionError(syntax, syntax.unrecognisedStatus, "Unrecognised option '%c' in \"%s\".\n", c,
+                currentArgument());
+  }
+}
+
+// ---------------------------------------------------------------- help screens
+
+void printHelpEntries(const HelpEntry* entries, size_t count, char switchChar) {
+  for (size_t i = 0; i < count; ++i) {
+    if (entries[i].flag != nullptr) {
+      printf(entries[i].format, switchChar, *entries[i].flag ? '+' : '-');
+    } else {
+      printf(entries[i].format, switchChar);
+    }
+  }
+}
+
+void printHelpScreen(const HelpScreen& screen, char switchChar) {
+  printf(screen.bannerFormat, screen.major, screen.minor);
+  puts(kCopyrightLine);
+  puts("");
+  printUsage(screen.usage);
+  for (size_t i = 0; i < screen.extraLineCount; ++i) puts(screen.extraLines[i]);
+  puts("");
+  puts("Where the options are ('+' means currently enabled) :");
+  printHelpEntries(screen.entries, screen.entryCount, switchChar);
+}

@@ -1,0 +1,284 @@
+// The host layer's files, paths, errors and system facts on Linux.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform.h"
+
+namespace {
+
+uint16_t errorNumber = 0;
+
+// True when the directory part of `path` (everything before the last '/')
+// exists, so that a missing entry is a missing file rather than a missing path.
+bool parentExists(const char* path) {
+  const char* slash = strrchr(path, '/');
+  if (slash == nullptr) return true;
+  std::string parent(path, slash - path);
+  if (parent.empty()) return true;
+  struct stat status;
+  return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+uint16_t currentError() { return errorNumber; }
+void setCurrentError(uint16_t code) { errorNumber = code; }
+
+uint16_t errorCodeFromErrno(int errnoValue, const char* path) {
+  switch (errnoValue) {
+    case ENOENT: return (path != nullptr && !parentExists(path)) ? 3 : 2;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EACCES: case EPERM: case EISDIR: case ENOTEMPTY: return 5;
+    case EBADF: return 6;
+    case ENOMEM: return 8;
+    case EXDEV: return 17;
+    case EROFS: return 19;
+    case ENXIO: case ENODEV: return 21;
+    case ESPIPE: return 25;
+    case EBUSY: case ETXTBSY: return 32;
+    case EDEADLK: case ENOLCK: return 33;
+    case E2BIG: return 40;
+    case ENOEXEC: return 41;
+    case ECHILD: return 42;
+    case EAGAIN: return 43;
+    case EINVAL: return 44;
+    case ENOSPC: case EDQUOT: case EFBIG: return 45;
+    case EEXIST: return 80;
+    default: return 31;
+  }
+}
+
+int setErrorFromErrno(const char* path) {
+  setCurrentError(errorCodeFromErrno(errno, path));
+  return -1;
+}
+
+// ---------------------------------------------------------------- paths
+
+bool hostPath(const char* path, std::string& host) {
+  host.clear();
+  const char* rest = path;
+  if (path[0] != '\0' && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    char letter = static_cast<char>(path[0] & ~0x20);
+    rest = path + 2;
+    if (letter != 'C') {
+      char variable[] = "BRINDLE_DRIVE_X";
+      variable[sizeof variable - 2] = letter;
+      const char* root = getenv(variable);
+      if (root == nullptr || root[0] == '\0') {
+        setCurrentError(kErrorNoDriver);
+        return false;
+      }
+      host = root;
+      if (rest[0] != '\0' && rest[0] != '/' && rest[0] != '\\' && host.back() != '/') host += '/';
+      if ((rest[0] == '/' || rest[0] == '\\') && host.back() == '/') host.pop_back();
+    }
+  }
+  for (const char* p = rest; *p != '\0'; ++p) host += (*p == '\\') ? '/' : *p;
+  return true;
+}
+
+bool namesHostPath(const char* argument) {
+  if (argument[0] != '/') return false;
+  struct stat status;
+  if (lstat(argument, &status) == 0) return true;
+  const char* lastSlash = strrchr(argument, '/');
+  if (lastSlash == argument) return false;
+  std::string before(argument, lastSlash - argument);
+  return lstat(before.c_str(), &status) == 0;
+}
+
+int currentDrive() { return 2; }
+
+bool currentDirectory(std::string& directory) {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return setErrorFromErrno() == 0;
+  directory = buffer;
+  return true;
+}
+
+// ---------------------------------------------------------------- system
+
+uint16_t systemVersion() { return 0x1400; }
+bool isProtectedMode() { return true; }
+bool isCharacterDevice(int fd) { return isatty(fd) == 1; }
+bool streamIsTerminal(FILE* stream) { return stream != nullptr && isatty(fileno(stream)) == 1; }
+
+std::string shownName(const char* name, FILE* stream) {
+  std::string shown(name);
+  if (!streamIsTerminal(stream)) return shown;
+  for (char& c : shown) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return shown;
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+struct OpenMode {
+  int flags = 0;
+  bool truncate = false;
+  const char* streamMode = "r";
+  short lockType = -1;   // F_RDLCK, F_WRLCK or -1 for none
+};
+
+bool parseOpenMode(const char* modeAndSharing, OpenMode& mode) {
+  const char* comma = strchr(modeAndSharing, ',');
+  std::string access(modeAndSharing, comma ? comma - modeAndSharing : strlen(modeAndSharing));
+  bool plus = access.find('+') != std::string::npos;
+  bool exclusive = access.find('x') != std::string::npos;
+  switch (access.empty() ? '\0' : access[0]) {
+    case 'r':
+      mode.flags = plus ? O_RDWR : O_RDONLY;
+      mode.streamMode = plus ? "r+" : "r";
+      break;
+    case 'w':
+      mode.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT;
+      mode.truncate = true;
+      mode.streamMode = plus ? "w+" : "w";
+      break;
+    case 'a':
+      mode.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      mode.streamMode = plus ? "a+" : "a";
+      break;
+    default:
+      return false;
+  }
+  if (exclusive) mode.flags |= O_CREAT | O_EXCL;
+  std::string sharing = comma ? comma + 1 : "dno";
+  if (sharing == "drw" || sharing == "drd") {
+    mode.lockType = F_WRLCK;
+  } else if (sharing == "dwr") {
+    mode.lockType = F_RDLCK;
+  } else if (sharing != "dno") {
+    return false;
+  }
+  return true;
+}
+
+// Takes an open-file-description lock on the whole file; it lasts as long as
+// the descriptor, so closing the stream releases it. A conflict is EBUSY.
+bool lockWholeFile(int fd, short lockType) {
+  struct flock lock = {};
+  lock.l_type = lockType;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  if (errno == EAGAIN || errno == EACCES) errno = EBUSY;
+  return false;
+}
+
+}  // namespace
+
+FILE* openShared(const char* name, const char* modeAndSharing) {
+  OpenMode mode;
+  if (!parseOpenMode(modeAndSharing, mode)) {
+    setCurrentError(44);
+    return nullptr;
+  }
+  std::string path;
+  if (!hostPath(name, path)) return nullptr;
+
+  int flags = mode.flags | O_CLOEXEC;
+  // A write lock needs a descriptor open for writing and a read lock one open
+  // for reading; open for both when the mode alone would not allow the lock.
+  if (mode.lockType == F_WRLCK && (flags & O_ACCMODE) == O_RDONLY) {
+    flags = (flags & ~O_ACCMODE) | O_RDWR;
+  } else if (mode.lockType == F_RDLCK && (flags & O_ACCMODE) == O_WRONLY) {
+    flags = (flags & ~O_ACCMODE) | O_RDWR;
+  }
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0 && errno == EACCES && flags != (mode.flags | O_CLOEXEC)) {
+    // No right to widen the access for the lock: fall back to the plain mode,
+    // and a lock of the kind that it allows.
+    flags = mode.flags | O_CLOEXEC;
+    fd = open(path.c_str(), flags, 0666);
+    if (fd >= 0) mode.lockType = ((flags & O_ACCMODE) == O_RDONLY) ? F_RDLCK : F_WRLCK;
+  }
+  if (fd < 0) {
+    setErrorFromErrno(path.c_str());
+    return nullptr;
+  }
+  struct stat status;
+  bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (mode.lockType != -1 && regular && !lockWholeFile(fd, mode.lockType)) {
+    setErrorFromErrno(path.c_str());
+    close(fd);
+    return nullptr;
+  }
+  // The lock is held before anything is truncated, so a file that another
+  // program holds is never emptied.
+  if (mode.truncate && regular && ftruncate(fd, 0) != 0) {
+    setErrorFromErrno(path.c_str());
+    close(fd);
+    return nullptr;
+  }
+  FILE* stream = fdopen(fd, mode.streamMode);
+  if (stream == nullptr) {
+    setErrorFromErrno(path.c_str());
+    close(fd);
+  }
+  return stream;
+}
+
+int getAttributes(const char* name, uint16_t& attributes) {
+  std::string path;
+  if (!hostPath(name, path)) return -1;
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return setErrorFromErrno(path.c_str());
+  attributes = 0;
+  if (S_ISDIR(status.st_mode)) {
+    attributes |= kAttrDirectory;
+  } else {
+    attributes |= kAttrArchive;
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) attributes |= kAttrSystem;
+  }
+  if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  const char* slash = strrchr(path.c_str(), '/');
+  const char* base = slash ? slash + 1 : path.c_str();
+  if (base[0] == '.' && strcmp(base, ".") != 0 && strcmp(base, "..") != 0) attributes |= kAttrHidden;
+  return 0;
+}
+
+int setAttributes(const char* name, uint16_t attributes) {
+  std::string path;
+  if (!hostPath(name, path)) return -1;
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return setErrorFromErrno(path.c_str());
+  // A symbolic link has no mode of its own to change; its target is not ours.
+  if (S_ISLNK(status.st_mode)) return 0;
+  mode_t mode = status.st_mode & 07777;
+  if (attributes & kAttrReadOnly) {
+    mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
+  } else {
+    mode |= S_IWUSR;
+  }
+  if (mode != (status.st_mode & 07777) && chmod(path.c_str(), mode) != 0) {
+    return setErrorFromErrno(path.c_str());
+  }
+  return 0;
+}
+
+int deleteFile(const char* name) {
+  std::string path;
+  if (!hostPath(name, path)) return -1;
+  if (unlink(path.c_str()) != 0) return setErrorFromErrno(path.c_str());
+  return 0;
+}
+
+int removeDirectory(const char* name) {
+  std::string path;
+  if (!hostPath(name, path)) return -1;
+  if (rmdir(path.c_str()) != 0) return setErrorFromErrno(path.c_str());
+  return 0;
+}

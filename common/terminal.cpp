@@ -1,0 +1,503 @@
+// The host layer's console on Linux: keys from the controlling terminal,
+// direct console output, the beep, the screen size, code page 437 on UTF-8
+// terminals and the console keyboard lock flags.
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "terminal.h"
+
+namespace {
+
+// ---------------------------------------------------------------- the terminal device
+
+int ttyFd = -2;               // -2: not tried yet, -1: there is none
+bool keyboardGone = false;    // the terminal hung up or cannot be read
+struct termios savedMode;
+volatile sig_atomic_t rawModeActive = 0;
+ConsoleObserver consoleObserver = nullptr;
+void* consoleObserverContext = nullptr;
+
+int terminalFd() {
+  if (ttyFd == -2) ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return ttyFd;
+}
+
+void applyKeyMode() {
+  struct termios mode = savedMode;
+  // Keys one at a time, no echo, CR and LF as they come; signals stay on so
+  // Ctrl-C still interrupts.
+  mode.c_lflag &= ~(ICANON | ECHO | ECHONL);
+  mode.c_lflag |= ISIG;
+  mode.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  tcsetattr(ttyFd, TCSANOW, &mode);
+  rawModeActive = 1;
+}
+
+void restoreOnSignal(int signalNumber);
+
+void installSignal(int signalNumber, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void retakeKeyModeOnContinue(int) {
+  if (rawModeActive == 0 && ttyFd >= 0) applyKeyMode();
+  installSignal(SIGTSTP, restoreOnSignal);
+}
+
+// Puts the terminal back before the signal takes its usual course; after a
+// stop, the key mode is taken again when the program continues.
+void restoreOnSignal(int signalNumber) {
+  int savedErrno = errno;
+  restoreTerminal();
+  installSignal(signalNumber, SIG_DFL);
+  if (signalNumber == SIGTSTP) installSignal(SIGCONT, retakeKeyModeOnContinue);
+  raise(signalNumber);
+  errno = savedErrno;
+}
+
+// Enters the key mode once; from then on every way out restores the mode.
+bool enterKeyMode() {
+  if (rawModeActive) return true;
+  if (terminalFd() < 0 || keyboardGone) return false;
+  static bool prepared = false;
+  if (!prepared) {
+    if (tcgetattr(ttyFd, &savedMode) != 0) {
+      keyboardGone = true;
+      return false;
+    }
+    atexit(restoreTerminal);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) {
+      struct sigaction current;
+      sigaction(signalNumber, nullptr, &current);
+      if (current.sa_handler != SIG_IGN) installSignal(signalNumber, restoreOnSignal);
+    }
+    prepared = true;
+  }
+  applyKeyMode();
+  return true;
+}
+
+// ---------------------------------------------------------------- key decoding
+
+std::string input;          // bytes read from the terminal, not yet decoded
+std::deque<int> pending;    // decoded codes not yet returned
+
+// Reads more bytes into `input`, waiting at most timeoutMs (-1: for ever).
+// False when nothing came in time or the terminal is gone.
+bool readMore(int timeoutMs) {
+  struct pollfd poller = {ttyFd, POLLIN, 0};
+  for (;;) {
+    int ready = poll(&poller, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char buffer[64];
+    ssize_t count = read(ttyFd, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) {
+      keyboardGone = true;
+      return false;
+    }
+    input.append(buffer, static_cast<size_t>(count));
+    return true;
+  }
+}
+
+constexpr int kEscapeWaitMs = 50;
+
+void pushTwoCode(int first, int second) {
+  pending.push_back(first);
+  pending.push_back(second);
+}
+
+// Scan codes of the cursor keys named by a CSI or SS3 final letter.
+int cursorScanCode(char final) {
+  switch (final) {
+    case 'A': return 0x48;  // Up
+    case 'B': return 0x50;  // Down
+    case 'C': return 0x4D;  // Right
+    case 'D': return 0x4B;  // Left
+    case 'H': return 0x47;  // Home
+    case 'F': return 0x4F;  // End
+    default: return 0;
+  }
+}
+
+// The key of "ESC [ n ~": editing keys and F1 to F12.
+void pushTildeKey(int number) {
+  switch (number) {
+    case 1: case 7: pushTwoCode(kKeyExtended, 0x47); return;
+    case 4: case 8: pushTwoCode(kKeyExtended, 0x4F); return;
+    case 2: pushTwoCode(kKeyExtended, 0x52); return;
+    case 3: pushTwoCode(kKeyExtended, 0x53); return;
+    case 5: pushTwoCode(kKeyExtended, 0x49); return;
+    case 6: pushTwoCode(kKeyExtended, 0x51); return;
+    case 11: case 12: case 13: case 14: case 15: pushTwoCode(kKeyFunction, 0x3B + number - 11); return;
+    case 17: case 18: case 19: case 20: case 21: pushTwoCode(kKeyFunction, 0x40 + number - 17); return;
+    case 23: pushTwoCode(kKeyFunction, 0x85); return;
+    case 24: pushTwoCode(kKeyFunction, 0x86); return;
+    default: return;  // a key the programs have no code for
+  }
+}
+
+// Decodes a complete control sequence "ESC [ params final" (input[0..end)).
+// Replies the terminal sends on its own are dropped: cursor position reports
+// (ESC [ row ; col R) and device attributes (ESC [ ? ... c, ESC [ > ... c).
+void decodeControlSequence(const std::string& params, char final) {
+  if (final == 'R' || final == 'c' || final == 'n' || final == 'y' || final == 't') return;
+  if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<')) return;
+  if (final == '~') {
+    pushTildeKey(atoi(params.c_str()));
+    return;
+  }
+  if (int scan = cursorScanCode(final)) {
+    pushTwoCode(kKeyExtended, scan);
+    return;
+  }
+  if (params == "[" ) return;
+  if (final >= 'P' && final <= 'S') pushTwoCode(kKeyFunction, 0x3B + (final - 'P'));
+}
+
+// Decodes what stands at the front of `input` into `pending`, reading more
+// bytes where a sequence is unfinished. False when the terminal is gone.
+bool decodeNext() {
+  if (input.empty() && !readMore(-1)) return false;
+  unsigned char first = static_cast<unsigned char>(input[0]);
+  if (first != 27) {
+    input.erase(0, 1);
+    if (first == 10) first = kKeyEnter;
+    if (first == 127) first = kKeyBackspace;
+    pending.push_back(first);
+    return true;
+  }
+  if (input.size() < 2 && !readMore(kEscapeWaitMs)) {
+    input.erase(0, 1);
+    pending.push_back(kKeyEscape);
+    return true;
+  }
+  char introducer = input[1];
+  if (introducer != '[' && introducer != 'O') {
+    // ESC followed by an ordinary key: the Esc key, then that key.
+    input.erase(0, 1);
+    pending.push_back(kKeyEscape);
+    return true;
+  }
+  // Parameter and intermediate bytes run up to a final byte 0x40-0x7E; the
+  // Linux console's "ESC [ [ A" (F1-F5) carries one more '['.
+  size_t end = 2;
+  for (;;) {
+    while (end >= input.size()) {
+      if (!readMore(kEscapeWaitMs)) {
+        // An unfinished sequence: Esc, and the rest as keys.
+        input.erase(0, 1);
+        pending.push_back(kKeyEscape);
+        return true;
+      }
+    }
+    unsigned char c = static_cast<unsigned char>(input[end]);
+    bool linuxFunctionPrefix = introducer == '[' && end == 2 && c == '[';
+    if (!linuxFunctionPrefix && c >= 0x40 && c <= 0x7E) break;
+    ++end;
+  }
+  std::string params = input.substr(2, end - 2);
+  char final = input[end];
+  input.erase(0, end + 1);
+  if (introducer == 'O') {
+    if (int scan = cursorScanCode(final)) {
+      pushTwoCode(kKeyExtended, scan);
+    } else if (final >= 'P' && final <= 'S') {
+      pushTwoCode(kKeyFunction, 0x3B + (final - 'P'));
+    }
+  } else if (params == "[") {
+    if (final >= 'A' && final <= 'E') pushTwoCode(kKeyFunction, 0x3B + (final - 'A'));
+  } else {
+    decodeControlSequence(params, final);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- code page 437
+
+// The glyphs of code page 437 as UTF-8, for every byte that a terminal would
+// otherwise take as control or as part of a multibyte character.
+const char* const kCp437Glyphs[256] = {
+    nullptr, "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", nullptr,
+    nullptr, nullptr, nullptr, "\u2642", nullptr, nullptr, "\u266B", "\u263C",
+    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
+    "\u2191", "\u2193", "\u2192", nullptr, "\u221F", "\u2194", "\u25B2", "\u25BC",
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "\u2302",
+    "\u00C7", "\u00FC", "\u00E9", "\u00E2", "\u00E4", "\u00E0", "\u00E5", "\u00E7",
+    "\u00EA", "\u00EB", "\u00E8", "\u00EF", "\u00EE", "\u00EC", "\u00C4", "\u00C5",
+    "\u00C9", "\u00E6", "\u00C6", "\u00F4", "\u00F6", "\u00F2", "\u00FB", "\u00F9",
+    "\u00FF", "\u00D6", "\u00DC", "\u00A2", "\u00A3", "\u00A5", "\u20A7", "\u0192",
+    "\u00E1", "\u00ED", "\u00F3", "\u00FA", "\u00F1", "\u00D1", "\u00AA", "\u00BA",
+    "\u00BF", "\u2310", "\u00AC", "\u00BD", "\u00BC", "\u00A1", "\u00AB", "\u00BB",
+    "\u2591", "\u2592", "\u2593", "\u2502", "\u2524", "\u2561", "\u2562", "\u2556",
+    "\u2555", "\u2563", "\u2551", "\u2557", "\u255D", "\u255C", "\u255B", "\u2510",
+    "\u2514", "\u2534", "\u252C", "\u251C", "\u2500", "\u253C", "\u255E", "\u255F",
+    "\u255A", "\u2554", "\u2569", "\u2566", "\u2560", "\u2550", "\u256C", "\u2567",
+    "\u2568", "\u2564", "\u2565", "\u2559", "\u2558", "\u2552", "\u2553", "\u256B",
+    "\u256A", "\u2518", "\u250C", "\u2588", "\u2584", "\u258C", "\u2590", "\u2580",
+    "\u03B1", "\u00DF", "\u0393", "\u03C0", "\u03A3", "\u03C3", "\u00B5", "\u03C4",
+    "\u03A6", "\u0398", "\u03A9", "\u03B4", "\u221E", "\u03C6", "\u03B5", "\u2229",
+    "\u2261", "\u00B1", "\u2265", "\u2264", "\u2320", "\u2321", "\u00F7", "\u2248",
+    "\u00B0", "\u2219", "\u00B7", "\u221A", "\u207F", "\u00B2", "\u25A0", "\u00A0",
+};
+
+bool localeIsUtf8() {
+  static int utf8 = -1;
+  if (utf8 < 0) {
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    const char* codeset = locale ? nl_langinfo_l(CODESET, locale) : "";
+    utf8 = (strcmp(codeset, "UTF-8") == 0) ? 1 : 0;
+    if (locale) freelocale(locale);
+  }
+  return utf8 == 1;
+}
+
+// Whether a descriptor is a terminal, asked once per descriptor.
+bool descriptorIsTerminal(int fd) {
+  static signed char known[64];
+  if (fd < 0) return false;
+  if (fd >= 64) return isatty(fd) == 1;
+  if (known[fd] == 0) known[fd] = isatty(fd) == 1 ? 1 : -1;
+  return known[fd] == 1;
+}
+
+std::string translateCp437(const char* bytes, size_t length) {
+  std::string text;
+  text.reserve(length * 2);
+  for (size_t i = 0; i < length; ++i) {
+    const char* glyph = kCp437Glyphs[static_cast<unsigned char>(bytes[i])];
+    if (glyph != nullptr) {
+      text += glyph;
+    } else {
+      text += bytes[i];
+    }
+  }
+  return text;
+}
+
+void writeAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- keyboard
+
+int readKey() {
+  if (!enterKeyMode()) return kNoKeyboard;
+  while (pending.empty()) {
+    if (!decodeNext()) return kNoKeyboard;
+  }
+  int code = pending.front();
+  pending.pop_front();
+  return code;
+}
+
+bool keyWaiting() {
+  if (!pending.empty()) return true;
+  if (!enterKeyMode()) return false;
+  while (pending.empty()) {
+    if (input.empty() && !readMore(0)) return false;
+    if (!decodeNext()) return false;
+  }
+  return true;
+}
+
+bool hasKeyboard() { return terminalFd() >= 0 && !keyboardGone; }
+
+void restoreTerminal() {
+  if (rawModeActive && ttyFd >= 0) {
+    tcsetattr(ttyFd, TCSANOW, &savedMode);
+    rawModeActive = 0;
+  }
+}
+
+int consoleDescriptor() { return terminalFd(); }
+
+// ---------------------------------------------------------------- console
+
+void setConsoleObserver(ConsoleObserver observer, void* context) {
+  consoleObserver = observer;
+  consoleObserverContext = context;
+}
+
+void consoleWrite(const char* bytes, size_t length) {
+  if (terminalFd() < 0 || length == 0) return;
+  if (consoleObserver != nullptr) consoleObserver(bytes, length, consoleObserverContext);
+  if (localeIsUtf8()) {
+    std::string text = translateCp437(bytes, length);
+    writeAll(ttyFd, text.data(), text.size());
+  } else {
+    writeAll(ttyFd, bytes, length);
+  }
+}
+
+void consoleWrite(const char* text) { consoleWrite(text, strlen(text)); }
+
+void consolePutChar(char c) { consoleWrite(&c, 1); }
+
+void beep(unsigned hertz, unsigned milliseconds) {
+  if (terminalFd() < 0) return;
+  // A Linux virtual console can sound the tone itself; any other terminal
+  // gets the bell.
+  unsigned period = hertz > 0 ? 1193180 / hertz : 0;
+  if (ioctl(ttyFd, KDMKTONE, (milliseconds << 16) | (period & 0xFFFF)) != 0) writeAll(ttyFd, "\a", 1);
+  struct timespec pause = {static_cast<time_t>(milliseconds / 1000),
+                           static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+ScreenSize screenSize() {
+  ScreenSize size;
+  struct winsize window = {};
+  if (terminalFd() >= 0 && ioctl(ttyFd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 &&
+      window.ws_col > 0) {
+    size.rows = window.ws_row;
+    size.columns = window.ws_col;
+  }
+  return size;
+}
+
+// ---------------------------------------------------------------- code page 437
+
+const char* cp437Glyph(unsigned char byte) { return kCp437Glyphs[byte]; }
+
+bool cp437NeedsTranslation(FILE* stream) {
+  return stream != nullptr && descriptorIsTerminal(fileno(stream)) && localeIsUtf8();
+}
+
+size_t writeCp437(FILE* stream, const char* bytes, size_t length) {
+  if (!cp437NeedsTranslation(stream)) return fwrite(bytes, 1, length, stream);
+  std::string text = translateCp437(bytes, length);
+  return fwrite(text.data(), 1, text.size(), stream) == text.size() ? length : 0;
+}
+
+int printCp437(FILE* stream, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  char small[512];
+  va_list copy;
+  va_copy(copy, arguments);
+  int length = vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (length < 0) {
+    va_end(arguments);
+    return length;
+  }
+  if (static_cast<size_t>(length) < sizeof small) {
+    va_end(arguments);
+    writeCp437(stream, small, static_cast<size_t>(length));
+    return length;
+  }
+  std::string large(static_cast<size_t>(length) + 1, '\0');
+  vsnprintf(large.data(), large.size(), format, arguments);
+  va_end(arguments);
+  writeCp437(stream, large.data(), static_cast<size_t>(length));
+  return length;
+}
+
+// ---------------------------------------------------------------- keyboard locks
+
+namespace {
+
+// The keyboard flags of a Linux virtual console: K_SCROLLLOCK 1, K_NUMLOCK 2,
+// K_CAPSLOCK 4 in the low bits; the high nibble holds the default flags and
+// is written back as read.
+class ConsoleKeyboardLocks : public KeyboardLocks {
+ public:
+  bool read(uint16_t& shiftState, const char*& reason) override {
+    char flags = 0;
+    if (!open(reason)) return false;
+    if (ioctl(fd_, KDGKBLED, &flags) != 0) {
+      reason = strerror(errno);
+      return false;
+    }
+    flags_ = static_cast<unsigned char>(flags);
+    shiftState = 0;
+    if (flags_ & K_SCROLLLOCK) shiftState |= kScrollLock;
+    if (flags_ & K_NUMLOCK) shiftState |= kNumLock;
+    if (flags_ & K_CAPSLOCK) shiftState |= kCapsLock;
+    return true;
+  }
+
+  bool write(uint16_t shiftState, const char*& reason) override {
+    if (!open(reason)) return false;
+    unsigned char flags = flags_ & ~(K_SCROLLLOCK | K_NUMLOCK | K_CAPSLOCK);
+    if (shiftState & kScrollLock) flags |= K_SCROLLLOCK;
+    if (shiftState & kNumLock) flags |= K_NUMLOCK;
+    if (shiftState & kCapsLock) flags |= K_CAPSLOCK;
+    if (ioctl(fd_, KDSKBLED, static_cast<unsigned long>(flags)) != 0) {
+      reason = strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // The controlling terminal when it is a virtual console, else /dev/tty0.
+  bool open(const char*& reason) {
+    if (fd_ >= 0) return true;
+    char probe = 0;
+    int tty = terminalFd();
+    if (tty >= 0 && ioctl(tty, KDGKBLED, &probe) == 0) {
+      fd_ = tty;
+      return true;
+    }
+    fd_ = ::open("/dev/tty0", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) fd_ = ::open("/dev/tty0", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+      reason = strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
+  int fd_ = -1;
+  unsigned char flags_ = 0;
+};
+
+}  // namespace
+
+KeyboardLocks& consoleKeyboardLocks() {
+  static ConsoleKeyboardLocks locks;
+  return locks;
+}

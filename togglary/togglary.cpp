@@ -1,0 +1,38 @@
+// TOGGLARY: sets, clears or toggles Num Lock, Caps Lock and Scroll Lock.
+#include <cstdio>
+
+#include "terminal.h"
+#include "togglary_command_line.h"
+#include "togglary_texts.h"
+
+// Carried in the program, never printed.
+[[gnu::used]] static const char kIdentification[] = "@(#) TOGGLARY\t1.00 (Brindle Tool Suite) Jun 21 1993";
+// The attribute message that the shared option texts carry; TOGGLARY never shows it.
+[[gnu::used]] static const char kUnusedAttributeMessage[] =
+    "Unrecognised attribute '%c' in \"%s\".  Use N, D, V, R, A, S, or H.\n";
+
+int main(int argc, char** argv) {
+  KeyboardLocks& locks = consoleKeyboardLocks();
+  // The lock states are read before the options, so that the options and the
+  // help screen start from the states in force.
+  uint16_t shiftState = 0;
+  const char* reason = "";
+  bool readable = locks.read(shiftState, reason);
+  LockSwitches switches = switchesFromShiftState(shiftState);
+
+  TogglaryCommandLine commandLine(argc, argv, switches);
+  commandLine.scanOptions();
+
+  // A state that cannot be read or written is a failure, never a silent
+  // success.
+  if (!readable) {
+    fprintf(stderr, togglary::kCannotRead, reason);
+    return 1;
+  }
+  if (!locks.write(shiftStateWithSwitches(shiftState, switches), reason)) {
+    fprintf(stderr, togglary::kCannotWrite, reason);
+    return 1;
+  }
+  if (commandLine.argCount != 0) puts(togglary::kExtraneous);
+  return 0;
+}

@@ -1,0 +1,17 @@
+// TOGGLARY's texts: banner, usage line, option entries and messages.
+#pragma once
+
+namespace togglary {
+
+constexpr char kBanner[] = "TOGGLARY  V%d.%02d Change file attributes.\n";
+constexpr int kMajor = 1;
+constexpr int kMinor = 0;
+constexpr char kUsage[] = "TOGGLARY [/Help] [/Options[-|+]]";
+constexpr char kNumLockEntry[] = " %cn%c Alter the state of NUMLOCK         ";
+constexpr char kCapsLockEntry[] = " %cc%c Alter the state of CAPS LOCK       ";
+constexpr char kScrollLockEntry[] = " %cs%c Alter the state of SCROLL LOCK     \n";
+constexpr char kExtraneous[] = "Extraneous parts of the command line have been ignored.";
+constexpr char kCannotRead[] = "togglary: the keyboard lock states cannot be read: %s\n";
+constexpr char kCannotWrite[] = "togglary: the keyboard lock states cannot be written: %s\n";
+
+}  // namespace togglary
