@@ -1,0 +1,105 @@
+#include "swa_header.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Field offsets within the 128 bytes.
+constexpr size_t kSignatureAt = 86;
+constexpr size_t kFormatAt = 90;
+constexpr size_t kNameAt = 93;
+constexpr size_t kTotalSizeAt = 106;
+constexpr size_t kDateAt = 110;
+constexpr size_t kTimeAt = 112;
+constexpr size_t kDiskNumberAt = 114;
+constexpr size_t kDataOffsetAt = 118;
+constexpr size_t kDataLengthAt = 122;
+
+// The banner text around the name: 20 bytes before it, 18 behind it (", disk
+// ", 8 digits, ".\n", 0x1A), and the zero byte within 86 bytes.
+constexpr size_t kBannerNameRoom = kSwaBannerSize - 1 - 20 - 18;
+
+void put16(uint8_t* at, uint16_t value) {
+  at[0] = uint8_t(value);
+  at[1] = uint8_t(value >> 8);
+}
+
+void put32(uint8_t* at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
+}
+
+uint16_t get16(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
+
+uint32_t get32(const uint8_t* at) {
+  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+}  // namespace
+
+size_t prefixLength(const char* text, size_t limit) {
+  size_t length = strlen(text);
+  if (length <= limit) return length;
+  // Step back over continuation bytes so that the cut falls before a
+  // character's first byte.
+  size_t cut = limit;
+  while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+void SwaHeader::start(const char* namePart) {
+  *this = SwaHeader{};
+  signature = kSwaSignature;
+  format = kSwaFormat;
+  memcpy(name, namePart, prefixLength(namePart, kSwaNameSize - 1));
+  diskNumber = 1;
+}
+
+void SwaHeader::buildBanner(const char* namePart) {
+  memset(banner, 0, sizeof banner);
+  int shown = int(prefixLength(namePart, kBannerNameRoom));
+  snprintf(banner, sizeof banner, "SWA file containing %-13.*s, disk %08lx.\n\x1A", shown, namePart,
+           static_cast<unsigned long>(diskNumber));
+}
+
+void SwaHeader::encode(uint8_t bytes[kSwaHeaderSize]) const {
+  memset(bytes, 0, kSwaHeaderSize);
+  memcpy(bytes, banner, kSwaBannerSize);
+  put32(bytes + kSignatureAt, signature);
+  bytes[kFormatAt] = format;
+  memcpy(bytes + kNameAt, name, kSwaNameSize);
+  put32(bytes + kTotalSizeAt, totalSize);
+  put16(bytes + kDateAt, lastWriteDate);
+  put16(bytes + kTimeAt, lastWriteTime);
+  put32(bytes + kDiskNumberAt, diskNumber);
+  put32(bytes + kDataOffsetAt, dataOffset);
+  put32(bytes + kDataLengthAt, dataLength);
+}
+
+void SwaHeader::decode(const uint8_t bytes[kSwaHeaderSize]) {
+  memcpy(banner, bytes, kSwaBannerSize);
+  banner[kSwaBannerSize - 1] = 0;
+  signature = get32(bytes + kSignatureAt);
+  format = bytes[kFormatAt];
+  memcpy(name, bytes + kNameAt, kSwaNameSize);
+  name[kSwaNameSize - 1] = 0;
+  totalSize = get32(bytes + kTotalSizeAt);
+  lastWriteDate = get16(bytes + kDateAt);
+  lastWriteTime = get16(bytes + kTimeAt);
+  diskNumber = get32(bytes + kDiskNumberAt);
+  dataOffset = get32(bytes + kDataOffsetAt);
+  dataLength = get32(bytes + kDataLengthAt);
+}
+
+bool SwaHeader::isSwaHeader() const { return signature == kSwaSignature && format == kSwaFormat; }
+
+bool SwaHeader::sameSet(const SwaHeader& other) const {
+  return isSwaHeader() && other.isSwaHeader() && memcmp(name, other.name, kSwaNameSize) == 0 &&
+         totalSize == other.totalSize && lastWriteDate == other.lastWriteDate &&
+         lastWriteTime == other.lastWriteTime;
+}
+
+std::string swaFileName(const std::string& namePart) {
+  size_t dot = namePart.rfind('.');
+  return (dot == std::string::npos ? namePart : namePart.substr(0, dot)) + ".swa";
+}

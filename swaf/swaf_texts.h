@@ -1,0 +1,62 @@
+// Every text SWAF shows: help screen, usage errors, prompts, progress and
+// failure messages, in one table.
+#pragma once
+
+namespace swaf_text {
+
+constexpr int kMajor = 1;
+constexpr int kMinor = 18;
+
+constexpr char kBanner[] = "SWAF    V%d.%02d Transfer files using floppy disks.\n";
+constexpr char kUsage[] = "SWAF [/Help] /GET|/PUT [/Over] <file> [<drive>]";
+constexpr char kGetEntry[] = "  %cGET     Transfer <file> from the floppy <drive>.\n";
+constexpr char kPutEntry[] = "  %cPUT     Transfer <file> onto the floppy <drive>.\n";
+constexpr char kOverEntry[] = "  %cOver    Do not prompt, but overwrite files unconditionally.\n";
+constexpr char kLongText[] =
+    "SWAF is used to transfer large files to/from a set of floppy disks.  Files\n"
+    "are stored on the floppy disk using a simple archive format.  Naive users who\n"
+    "inspect SWA files are informed of the contents of the file.\n"
+    "\n"
+    "SWAF does not require empty diskettes, as it uses all available DOS space for\n"
+    "storage before going on to the next diskette.  When restoring files, diskettes\n"
+    "may be inserted out of order.";
+
+// Usage errors (standard output, followed by the usage line).
+constexpr char kSpecifyOne[] = "Please specify one of /GET or /PUT.";
+constexpr char kOnlyOne[] = "Please use only one of /GET or /PUT.";
+constexpr char kArgumentCount[] = "Incorrect number of arguments.";
+constexpr char kNoBufferMemory[] = "Cannot allocate memory for buffers.";
+
+// The console pieces PUT and GET share.
+constexpr char kInsertDisk[] = "Insert disk %lu in %s and press any key : ";
+constexpr char kBlankPrompt[] = "\r\t\t\t\t\t\t\r";
+constexpr char kNoKeyboardForDisk[] =
+    "SWAF: no keyboard to answer \"Insert disk %lu in %s\"; stopped.\n";
+constexpr char kAnswerYes[] = "Yes\n";
+constexpr char kAnswerNo[] = "No\n";
+constexpr char kAnswerAll[] = "All\n";
+constexpr char kAnswerQuit[] = "Quit\n";
+constexpr char kPercent[] = "%02u%%\r";
+constexpr char kEndOfProgress[] = "\t\t\t\t\r";
+
+// PUT.
+constexpr char kPutProgress[] = "  %% %s (Disk %lu)\r";
+constexpr char kPutOverwrite[] = "%s (Disk %lu) exists, Overwrite (Yes/No/All/Quit) ? ";
+constexpr char kPutQuit[] = "%lu bytes of %s have been SWAF PUT.\n";
+constexpr char kTooLarge[] =
+    "%s is too large: SWA files hold files of less than 4 GiB (4294967296 bytes).\n";
+
+// GET.
+constexpr char kGetProgress[] = "  %% %s (Disc %lu)\r";
+constexpr char kGetOverwrite[] = "%s exists, Overwrite (Yes/No/All/Quit) ? ";
+constexpr char kHeaderReadFailure[] = "%s, \"%s\"\n";
+constexpr char kOutOfSpace[] = "Out of space for %s.\n";
+constexpr char kAlreadyRead[] = "Q: Disk %lu has already been read.\n";
+constexpr char kOutOfOrder[] = "Q: Processing disk %lu out of order (was expecting %lu).\n";
+constexpr char kOtherSet[] = "Q: Disk %lu belongs to another set.\n";
+constexpr char kNotSwaFile[] = "Q: %s is not an SWA file.\n";
+constexpr char kDamaged[] = "Q: Disk %lu is damaged: its data does not match its header.\n";
+constexpr char kNoTrackingMemory[] = "Q: Cannot allocate memory for disk cycle tracking.\n";
+constexpr char kNoRecordMemory[] = "Q: Cannot register further disk cycles.\n";
+
+}  // namespace swaf_text
