@@ -117,6 +117,54 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+namespace {
+
+// Reads both pipes to their ends together, so neither can fill up and stall.
+void drainPipes(int outFd, int errFd, ProgramResult& result) {
+  std::string* sinks[2] = {&result.out, &result.err};
+  int fds[2] = {outFd, errFd};
+  while (fds[0] >= 0 || fds[1] >= 0) {
+    struct pollfd pollers[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+    if (poll(pollers, 2, -1) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i] < 0 || pollers[i].revents == 0) continue;
+      char buffer[65536];
+      ssize_t got = read(fds[i], buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[i]);
+        fds[i] = -1;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ProgramResult runInChild(const std::function<int()>& body) {
+  ProgramResult result;
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return result;
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    int status = body();
+    fflush(nullptr);
+    _exit(status);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  drainPipes(outPipe[0], errPipe[0], result);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
 TempDir::TempDir() {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/brindle-XXXXXX";

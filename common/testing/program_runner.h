@@ -2,6 +2,7 @@
 // temporary directories that clean up after themselves.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ struct RunOptions {
 // Runs build/bin/<program> with `args` and collects its output and status.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const RunOptions& options = {});
+
+// Runs `body` in a forked child with its standard output and error collected,
+// for code that ends the program (exit) on its way; the child's status is the
+// value `body` returns, unless it exits first.
+ProgramResult runInChild(const std::function<int()>& body);
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it
 // when the object goes.

@@ -1,0 +1,182 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/program_runner.h"
+
+namespace {
+
+// A program with the flag letters s and v, the '!' rule and a help screen
+// that shows both flags.
+int16_t flagS = 0;
+int16_t flagV = 0;
+const FlagOption kFlags[] = {{'s', &flagS}, {'v', &flagV}};
+
+class ProbeCommandLine : public CommandLine {
+ public:
+  using CommandLine::CommandLine;
+  void showHelp(const char* optionText) override {
+    const HelpEntry entries[] = {{" %cs%c Search subdirectories              ", &flagS},
+                                 {" %cv%c Verbose                             ", &flagV}};
+    HelpScreen screen{"PROBE   V%d.%02d Probe.\n", 1, 5, "PROBE [/Options]"};
+    screen.entries = entries;
+    screen.entryCount = 2;
+    printHelpScreen(screen, switchBefore(optionText));
+  }
+  int handleOption(const char* optionText) override {
+    OptionSyntax syntax;
+    syntax.usage = "PROBE [/Options]";
+    syntax.flags = kFlags;
+    syntax.flagCount = 2;
+    syntax.bangRule = true;
+    return handleOptionLetters(optionText, syntax);
+  }
+};
+
+struct Scan {
+  char switchChar;
+  std::vector<std::string> operands;
+  int16_t s, v;
+};
+
+Scan scan(std::vector<std::string> arguments, int16_t startV = 0) {
+  flagS = 0;
+  flagV = startV;
+  arguments.insert(arguments.begin(), "probe");
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ProbeCommandLine commandLine(static_cast<int>(arguments.size()), argv.data());
+  commandLine.scanOptions();
+  Scan result{commandLine.switchChar, {}, flagS, flagV};
+  for (int i = 0; i < commandLine.argCount; ++i) result.operands.push_back(commandLine.args[i]);
+  EXPECT_EQ(commandLine.args[commandLine.argCount], nullptr);
+  return result;
+}
+
+ProgramResult scanInChild(std::vector<std::string> arguments) {
+  return runInChild([&] {
+    scan(arguments);
+    return 99;  // the scan went on to the end
+  });
+}
+
+struct ScanCase {
+  std::vector<std::string> arguments;
+  char switchChar;
+  std::vector<std::string> operands;
+  int16_t s, v;
+};
+
+TEST(CommandLineTest, ScansSwitchCharacterOperandsAndFlags) {
+  TempDir dir;
+  const std::string existing = dir.path();
+  const ScanCase cases[] = {
+      {{"-s", "/tmp/x"}, '-', {"/tmp/x"}, 1, 0},
+      {{"/s", "-v"}, '/', {"-v"}, 1, 0},
+      {{"a", "b"}, 0, {"a", "b"}, 0, 0},
+      {{"-s", "--", "-v"}, '-', {"-v"}, 1, 0},
+      {{"/s", "//", "/v", "x"}, '/', {"/v", "x"}, 1, 0},
+      {{"-"}, '-', {"-"}, 0, 0},
+      {{"-s", "-"}, '-', {"-"}, 1, 0},
+      {{"-s-v"}, '-', {}, 0, 1},
+      {{"-s+v"}, '-', {}, 1, 1},
+      {{"-v", "-v"}, '-', {}, 0, 0},
+      {{"-S"}, '-', {}, 1, 0},
+      {{"x", "-s", "y"}, '-', {"x", "y"}, 1, 0},
+      {{"/s+", "/s"}, '/', {}, 0, 0},
+      // An absolute path that exists (or whose directory exists) is an
+      // operand, never options and never the choice of the switch character.
+      {{existing, "-s"}, '-', {existing, }, 1, 0},
+      {{existing + "/*.bak", "/s"}, '/', {existing + "/*.bak"}, 1, 0},
+      {{existing + "/missing", "-v"}, '-', {existing + "/missing"}, 0, 1},
+      {{"/s/v"}, '/', {}, 1, 1},
+      {{existing, "/s"}, '/', {existing}, 1, 0},
+  };
+  for (const ScanCase& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    Scan result = scan(c.arguments);
+    EXPECT_EQ(result.switchChar, c.switchChar);
+    EXPECT_EQ(result.operands, c.operands);
+    EXPECT_EQ(result.s, c.s);
+    EXPECT_EQ(result.v, c.v);
+  }
+}
+
+TEST(CommandLineTest, ToggleStartsFromTheCurrentValue) {
+  EXPECT_EQ(scan({"-v"}, 1).v, 0);
+  EXPECT_EQ(scan({"-v+"}, 1).v, 1);
+  EXPECT_EQ(scan({"-v-"}, 1).v, 0);
+}
+
+struct ErrorCase {
+  std::vector<std::string> arguments;
+  std::string out;
+  int status;
+};
+
+TEST(CommandLineTest, OptionErrorsAndHelpEndTheProgram) {
+  const std::string usage = "PROBE [/Options]\n";
+  const std::string helpSlashOff =
+      "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n\nPROBE [/Options]\n\n"
+      "Where the options are ('+' means currently enabled) :\n"
+      " /s- Search subdirectories               /v- Verbose                             ";
+  const ErrorCase cases[] = {
+      {{"-s?"}, "Option '?' must be on its own.\n" + usage, 1},
+      {{"-??"}, "Option '?' must be on its own.\n" + usage, 1},
+      {{"-!"}, "Option '!' is not supported.\n" + usage, 0},
+      {{"-x"}, "Unrecognised option 'x' in \"-x\".\n" + usage, 0},
+      {{"-s/v"}, "Unrecognised option '/' in \"-s/v\".\n" + usage, 0},
+      {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n" + usage, 0},
+      {{"/?"}, helpSlashOff, 0},
+      {{"/HeLp"}, helpSlashOff, 0},
+      {{"/v", "/s/?"},
+       "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n\nPROBE [/Options]\n\n"
+       "Where the options are ('+' means currently enabled) :\n"
+       " /s+ Search subdirectories               /v+ Verbose                             ",
+       0},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    ProgramResult result = scanInChild(c.arguments);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+TEST(CommandLineTest, DefaultHandlerReportsAndStopsTheScan) {
+  const ErrorCase cases[] = {
+      {{"-?", "x"}, "Help is not available.\n", 0},
+      {{"-?x", "y"}, "Option ? must be used alone.\n", 0},
+      {{"-q", "y"}, "Unrecognised option q in \"-q\"\n", 0},
+  };
+  for (const ErrorCase& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "probe");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    ProgramResult result = runInChild([&] {
+      CommandLine commandLine(static_cast<int>(argv.size()), argv.data());
+      commandLine.scanOptions();
+      return commandLine.argCount;  // later arguments are not collected
+    });
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+TEST(CommandLineTest, HelpRequestIgnoresCaseOfHelpOnly) {
+  EXPECT_TRUE(isHelpRequest("?"));
+  EXPECT_TRUE(isHelpRequest("HELP"));
+  EXPECT_TRUE(isHelpRequest("hElP"));
+  EXPECT_FALSE(isHelpRequest("help/s"));
+  EXPECT_FALSE(isHelpRequest("??"));
+  EXPECT_FALSE(isHelpRequest("hel"));
+}
+
+}  // namespace
