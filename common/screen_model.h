@@ -1,0 +1,117 @@
+// A model of the terminal's screen, kept with the libvterm emulator: fed with
+// every byte a program sends to the terminal, it knows what each cell shows
+// (characters, colours, attributes), where the cursor stands and which colours
+// are selected, so that a part of the screen can be saved and later redrawn
+// exactly. The model only computes; sending the bytes is the caller's task.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+// A colour as the terminal keeps it: the terminal's default, an index into its
+// palette (0-7 normal, 8-15 bright, 16-255 the extended palette) or RGB.
+struct ScreenColour {
+  enum Kind : uint8_t { kDefault, kIndexed, kRgb };
+  Kind kind = kDefault;
+  uint8_t index = 0;
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+
+  static ScreenColour indexed(uint8_t index) { return {kIndexed, index, 0, 0, 0}; }
+  bool operator==(const ScreenColour&) const = default;
+};
+
+// How characters are drawn: the attributes and colours of select graphic
+// rendition (SGR).
+struct ScreenPen {
+  bool bold = false;
+  bool italic = false;
+  bool blink = false;
+  bool reverse = false;
+  bool strike = false;
+  uint8_t underline = 0;  // 0 none, 1 single, 2 double, 3 curly
+  ScreenColour foreground;
+  ScreenColour background;
+
+  bool operator==(const ScreenPen&) const = default;
+};
+
+// One character cell of the screen.
+struct ScreenCell {
+  std::u32string text;  // the character and its combining marks; empty when never written
+  int width = 1;        // 2 for a wide character; 0 for the right half of one
+  ScreenPen pen;
+};
+
+// A cell position, counted from 0 (the terminal's own sequences count from 1).
+struct ScreenPosition {
+  int row = 0;
+  int column = 0;
+  bool operator==(const ScreenPosition&) const = default;
+};
+
+// A run of cells of one row, as save() took them.
+struct SavedCells {
+  ScreenPosition from;
+  std::vector<ScreenCell> cells;
+};
+
+class ScreenModel {
+ public:
+  // A blank screen of `rows` x `columns` with the cursor at the top left. With
+  // `utf8` the terminal takes its input as UTF-8, otherwise one byte a cell.
+  ScreenModel(int rows, int columns, bool utf8);
+  ~ScreenModel();
+  ScreenModel(const ScreenModel&) = delete;
+  ScreenModel& operator=(const ScreenModel&) = delete;
+
+  // Takes bytes as the terminal receives them, in the order it receives them.
+  void feed(const char* bytes, size_t length);
+  void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  bool utf8() const { return utf8_; }
+
+  ScreenPosition cursor() const;
+  // The colours and attributes that the next character would be drawn with.
+  ScreenPen pen() const;
+  // A cell; a position off the screen gives a blank cell.
+  ScreenCell cell(int row, int column) const;
+
+  // The text a row shows, as UTF-8 (in byte mode, one byte a cell), blank
+  // cells as spaces, trailing blanks kept.
+  std::string rowText(int row) const;
+
+  // Takes `count` cells of `row` from `column`, clipped to the screen and
+  // widened so that no wide character is cut in half.
+  SavedCells save(int row, int column, int count) const;
+
+  // The bytes that draw `saved` where it was taken, then move the cursor to
+  // `cursor` and select `pen`: what the terminal must receive to look as it
+  // did when the cells, the cursor and the pen were noted.
+  std::string redraw(const SavedCells& saved, ScreenPosition cursor, const ScreenPen& pen) const;
+
+  // The sequence that moves the cursor to a position (CUP).
+  static std::string moveCursor(ScreenPosition position);
+  // The sequence that selects a pen from scratch (SGR 0 and what the pen has).
+  static std::string selectPen(const ScreenPen& pen);
+
+ private:
+  void appendCharacter(std::string& out, const ScreenCell& cell) const;
+
+  int rows_;
+  int columns_;
+  bool utf8_;
+  VTerm* terminal_;
+  VTermScreen* screen_;
+  VTermState* state_;
+};
