@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform.h"
+#include "testing/program_runner.h"
+
+namespace {
+
+struct PathCase {
+  const char* path;
+  const char* host;
+};
+
+TEST(HostPathTest, TranslatesDrivesAndSeparators) {
+  setenv("BRINDLE_DRIVE_A", "/media/floppy", 1);
+  setenv("BRINDLE_DRIVE_B", "/media/b/", 1);
+  const PathCase cases[] = {
+      {"x", "x"},
+      {"C:x", "x"},
+      {"c:\\tmp\\x", "/tmp/x"},
+      {"C:/tmp/x", "/tmp/x"},
+      {"dir\\sub/name", "dir/sub/name"},
+      {"A:y", "/media/floppy/y"},
+      {"a:\\y", "/media/floppy/y"},
+      {"A:", "/media/floppy"},
+      {"B:z", "/media/b/z"},
+      {"B:\\z", "/media/b/z"},
+  };
+  for (const PathCase& c : cases) {
+    std::string host;
+    EXPECT_TRUE(hostPath(c.path, host)) << c.path;
+    EXPECT_EQ(host, c.host) << c.path;
+  }
+  unsetenv("BRINDLE_DRIVE_Q");
+  std::string host;
+  EXPECT_FALSE(hostPath("Q:x", host));
+  EXPECT_EQ(currentError(), kErrorNoDriver);
+}
+
+TEST(HostPathTest, AbsolutePathsThatExistAreOperands) {
+  TempDir dir;
+  dir.write("file", "");
+  EXPECT_TRUE(namesHostPath(dir.path().c_str()));
+  EXPECT_TRUE(namesHostPath(dir.file("file").c_str()));
+  EXPECT_TRUE(namesHostPath(dir.file("*.bak").c_str()));   // its directory exists
+  EXPECT_FALSE(namesHostPath(dir.file("missing/x").c_str()));
+  EXPECT_FALSE(namesHostPath("relative"));
+  for (const char* option : {"/s", "/help", "/?", "/a-r", "/o-d", "/b/onse", "/s/write"}) {
+    EXPECT_FALSE(namesHostPath(option)) << option;
+  }
+}
+
+TEST(ErrorCodeTest, MapsErrnoOntoTheSuiteCodes) {
+  const std::pair<int, uint16_t> cases[] = {
+      {ENOTDIR, 3}, {EMFILE, 4},  {EACCES, 5},  {EPERM, 5},   {EISDIR, 5},  {ENOTEMPTY, 5},
+      {EBADF, 6},   {ENOMEM, 8},  {EXDEV, 17},  {EROFS, 19},  {ENODEV, 21}, {ESPIPE, 25},
+      {EBUSY, 32},  {ENOLCK, 33}, {E2BIG, 40},  {EINVAL, 44}, {ENOSPC, 45}, {EFBIG, 45},
+      {EEXIST, 80}, {EPIPE, 31},
+  };
+  for (auto [errnoValue, code] : cases) EXPECT_EQ(errorCodeFromErrno(errnoValue), code) << errnoValue;
+
+  TempDir dir;
+  EXPECT_EQ(errorCodeFromErrno(ENOENT, dir.file("missing").c_str()), 2);
+  EXPECT_EQ(errorCodeFromErrno(ENOENT, dir.file("nodir/missing").c_str()), 3);
+}
+
+TEST(OpenSharedTest, SharingModesConflictAsLocksDo) {
+  TempDir dir;
+  std::string name = dir.write("data", "contents");
+  FILE* reader = openShared(name.c_str(), "rb,dwr");
+  ASSERT_NE(reader, nullptr);
+  FILE* secondReader = openShared(name.c_str(), "rb,dwr");
+  EXPECT_NE(secondReader, nullptr);
+  // A writer that denies others is refused while readers hold the file, and
+  // the file is not emptied by the refused "w" open.
+  EXPECT_EQ(openShared(name.c_str(), "wb,drw"), nullptr);
+  EXPECT_EQ(currentError(), kErrorSharingViolation);
+  EXPECT_EQ(TempDir::read(name), "contents");
+  fclose(reader);
+  fclose(secondReader);
+
+  FILE* writer = openShared(name.c_str(), "wb,drw");
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(openShared(name.c_str(), "rb,dwr"), nullptr);
+  EXPECT_EQ(currentError(), kErrorSharingViolation);
+  FILE* unlocked = openShared(name.c_str(), "rb,dno");
+  EXPECT_NE(unlocked, nullptr);
+  fclose(unlocked);
+  fclose(writer);
+  EXPECT_EQ(TempDir::read(name), "");
+}
+
+TEST(OpenSharedTest, CreateOnlyWhenMissingAndErrors) {
+  TempDir dir;
+  std::string name = dir.write("exists", "x");
+  EXPECT_EQ(openShared(name.c_str(), "wxb,drw"), nullptr);
+  EXPECT_EQ(currentError(), kErrorAlreadyExists);
+  FILE* created = openShared(dir.file("new").c_str(), "wxb,drw");
+  ASSERT_NE(created, nullptr);
+  fclose(created);
+  EXPECT_EQ(openShared(dir.file("missing").c_str(), "rb,dwr"), nullptr);
+  EXPECT_EQ(currentError(), kErrorFileNotFound);
+  EXPECT_EQ(openShared(dir.file("nodir/missing").c_str(), "rb,dwr"), nullptr);
+  EXPECT_EQ(currentError(), kErrorPathNotFound);
+}
+
+TEST(FileOperationsTest, AttributesDeleteAndRemove) {
+  TempDir dir;
+  std::string file = dir.write("plain", "x");
+  std::string hidden = dir.write(".hidden", "x");
+  uint16_t attributes = 0;
+  ASSERT_EQ(getAttributes(file.c_str(), attributes), 0);
+  EXPECT_EQ(attributes, kAttrArchive);
+  ASSERT_EQ(getAttributes(hidden.c_str(), attributes), 0);
+  EXPECT_EQ(attributes, kAttrArchive | kAttrHidden);
+  ASSERT_EQ(getAttributes(dir.path().c_str(), attributes), 0);
+  EXPECT_EQ(attributes, kAttrDirectory);
+
+  ASSERT_EQ(setAttributes(file.c_str(), kAttrReadOnly), 0);
+  struct stat status;
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0222, 0u);
+  ASSERT_EQ(getAttributes(file.c_str(), attributes), 0);
+  EXPECT_EQ(attributes, kAttrArchive | kAttrReadOnly);
+  ASSERT_EQ(setAttributes(file.c_str(), 0), 0);
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  EXPECT_NE(status.st_mode & S_IWUSR, 0u);
+
+  std::string target = dir.write("target", "keep");
+  std::string link = dir.file("link");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(deleteFile(link.c_str()), 0);
+  EXPECT_EQ(TempDir::read(target), "keep");
+
+  EXPECT_EQ(deleteFile(dir.file("missing").c_str()), -1);
+  EXPECT_EQ(currentError(), kErrorFileNotFound);
+  std::string sub = dir.file("sub");
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  dir.write("sub/x", "");
+  EXPECT_EQ(removeDirectory(sub.c_str()), -1);
+  EXPECT_EQ(currentError(), kErrorAccessDenied);
+  ASSERT_EQ(deleteFile(dir.file("sub/x").c_str()), 0);
+  EXPECT_EQ(removeDirectory(sub.c_str()), 0);
+}
+
+TEST(ShownNameTest, ControlCharactersAreHiddenOnlyOnATerminal) {
+  const char* name = "a\x1b]0;title\x07z\x7f";
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  FILE* terminal = fdopen(slave, "w");
+  EXPECT_EQ(shownName(name, terminal), "a?]0;title?z?");
+  fclose(terminal);
+  close(master);
+
+  TempDir dir;
+  FILE* file = fopen(dir.file("out").c_str(), "w");
+  EXPECT_EQ(shownName(name, file), name);
+  fclose(file);
+}
+
+TEST(SystemTest, FactsOfTheHost) {
+  EXPECT_EQ(systemVersion(), 0x1400);
+  EXPECT_TRUE(isProtectedMode());
+  EXPECT_EQ(currentDrive(), 2);
+}
+
+}  // namespace
