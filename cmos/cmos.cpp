@@ -1,0 +1,44 @@
+// CMOS: shows the clock, the power-on diagnostics, the equipment and a dump
+// of the battery-backed CMOS RAM of a PC/AT, from the chip or a saved image.
+#include <cstdio>
+#include <string>
+
+#include "cmos_command_line.h"
+#include "cmos_reports.h"
+#include "cmos_texts.h"
+#include "platform.h"
+#include "platform_cmos.h"
+#include "terminal.h"
+
+// Carried in the program, never printed.
+[[gnu::used]] static const char kIdentification[] = "@(#) CMOS\t1.20 (Brindle Tool Suite) Jun 21 1993";
+
+int main(int argc, char** argv) {
+  resetReportSwitches();
+  CmosCommandLine commandLine(argc, argv);
+  commandLine.scanOptions();
+
+  if (!anyReportSwitchedOn()) {
+    fputs(kPleaseSpecify, stdout);
+    printCmosHelp('/');
+    return 1;
+  }
+
+  // One snapshot, taken before the first report, so every report shows the
+  // same moment.
+  CmosImage image;
+  std::string reason;
+  if (!readCmosImage(image, reason)) {
+    fflush(stdout);
+    fprintf(stderr, kCannotRead, reason.c_str());
+    return 1;
+  }
+
+  std::string report;
+  if (showDateTime) report += dateTimeReport(image, countryInfo());
+  if (showStatus) report += diagnosticsReport(image);
+  if (showEquipment) report += equipmentReport(image);
+  if (showDump) report += hexDumpReport(image);
+  writeCp437(stdout, report.data(), report.size());
+  return fflush(stdout) == 0 ? 0 : 1;
+}
