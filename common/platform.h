@@ -126,13 +126,21 @@ int removeDirectory(const char* name);
 void packDosDateTime(time_t when, uint16_t& date, uint16_t& time);
 
 // The country information for date and time texts, from the locale's LC_TIME.
+// The defaults are the "C" locale's.
 struct CountryInfo {
   int dateOrder = 0;        // 0 month-day-year, 1 day-month-year, 2 year-month-day
   char dateSeparator = '/';
   char timeSeparator = ':';
-  bool twelveHourClock = true;
+  bool twelveHourClock = false;
 };
 CountryInfo countryInfo();
+
+// The country information that a locale's date format (D_FMT) and time
+// format (T_FMT) give: the order of day, month and year and the character
+// behind the first of them; the character behind the hour; the 12-hour clock
+// when the time format uses %I, %l, %r, %p or %P. What a format does not
+// tell keeps the default.
+CountryInfo countryInfoFromFormats(const char* dateFormat, const char* timeFormat);
 
 // ---------------------------------------------------------------- directory search
 

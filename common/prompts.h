@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 // Waits for one of `keys` (lower-case letters), echoing each key at the
 // console cursor followed by a backspace and beeping at any other key.
@@ -24,6 +25,15 @@ void reportFailure(FILE* stream, const char* name);
 // date and time into `buffer`. Returns false, with nothing usable in the
 // buffer, when the text and its NUL do not fit in `size`.
 bool formatDateTime(uint16_t date, uint16_t time, char* buffer, size_t size);
+
+// The same with the country information given, not the locale's.
+struct CountryInfo;
+bool formatDateTime(uint16_t date, uint16_t time, const CountryInfo& country, char* buffer,
+                    size_t size);
+
+// The same for a calendar time (year, month, day, hour, minute and second of
+// `when`; the rest is not used), for clocks that do not give a packed date.
+bool formatDateTime(const std::tm& when, const CountryInfo& country, char* buffer, size_t size);
 
 // The size of a listing's date buffer, and the text listings show when the
 // date text does not fit.
