@@ -1,0 +1,18 @@
+// TYPON: prints Protext documents as paged plain text.
+#include "typon_command_line.h"
+#include "typon_run.h"
+
+// Carried in the program, never printed.
+[[gnu::used]] static const char kIdentification[] = "@(#) TYPON\t0.42 (Brindle Tool Suite) Jun 21 1993";
+
+int main(int argc, char** argv) {
+  TyponCommandLine commandLine(argc, argv, typonSettings);
+  commandLine.scanOptions();
+  if (commandLine.argCount == 0) {
+    // The help screen as after "/?".
+    static const char helpRequest[] = "/?";
+    commandLine.showHelp(helpRequest + 1);
+    return 1;
+  }
+  return printDocuments(commandLine.args.data(), commandLine.argCount, typonSettings);
+}

@@ -1,0 +1,56 @@
+#include "typon_run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform.h"
+#include "prompts.h"
+#include "typon_texts.h"
+
+namespace {
+
+// Writes the failure line for `name` after what was printed before it.
+void reportDocumentFailure(DocumentPrinter& printer, const char* name) {
+  uint16_t code = currentError();
+  printer.flush();
+  setCurrentError(code);
+  reportFailure(stdout, name);
+}
+
+void writeTitle(DocumentPrinter& printer, const char* name) {
+  std::string shown = shownName(name, stdout);
+  int size = snprintf(nullptr, 0, typon::kTitle, shown.c_str());
+  std::string title(size_t(size) + 1, '\0');
+  snprintf(title.data(), title.size(), typon::kTitle, shown.c_str());
+  printer.writeText(title.data(), size_t(size));
+}
+
+}  // namespace
+
+int printDocuments(const char* const* operands, int count, const TyponSettings& settings) {
+  StreamSink sink(stdout);
+  DocumentPrinter printer(settings, sink);
+  for (int i = 0; i < count; ++i) {
+    const char* name = operands[i];
+    bool standardInput = std::strcmp(name, "-") == 0;
+    FILE* document = standardInput ? stdin : openShared(name, "rb,dwr");
+    if (document == nullptr) {
+      reportDocumentFailure(printer, name);
+      continue;
+    }
+    if (settings.showTitles) writeTitle(printer, name);
+    StreamSource source(document);
+    bool read = printer.printDocument(source);
+    if (!read) reportDocumentFailure(printer, name);
+    if (!standardInput) fclose(document);
+  }
+  // A run whose output was lost (a full disk) must not end as a success.
+  bool written = printer.flush();
+  if (written && fflush(stdout) != 0) written = setErrorFromErrno() == 0;
+  if (!written) {
+    fprintf(stderr, typon::kOutputFailed, errorText(currentError()));
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,38 @@
+// TYPON's texts: help screen, usage line and messages.
+#pragma once
+
+namespace typon {
+
+constexpr int kMajor = 0;
+constexpr int kMinor = 42;
+constexpr char kBanner[] = "TYPON   V%d.%02d Protext \"run off\".\n";
+constexpr char kUsage[] = "TYPON [/Help] [/atf] [/v(stv)] Files ...";
+constexpr char kOptionsTitle[] = "The options are :\n";
+constexpr char kOptionLines[] =
+    " -a  Do not output ANSI control sequences.\n"
+    " -t  Show the title of each document as it is formatted.\n"
+    " -f  Do not use FormFeeds in the output.\n"
+    " -v  Apply Protext View switches:\n"
+    "     -vs  Show soft spaces and non-break spaces.\n"
+    "     -vt  Show tabs and carriage returns.\n"
+    "     -vv  Show and do not act on control codes.\n";
+constexpr char kDescription[] =
+    "TYPON is a RunOff utility which converts files formatted by the Protext (tm)   \n"
+    "wordprocessing system into plain text files.  It uses ANSI control sequences to\n"
+    "convert embedded control codes, and requires an ANSI terminal or screen driver\n"
+    "to operate effectively.  Optional support for LaserJet and Epson compatible\n"
+    "printers is planned for a later version.\n";
+constexpr char kSupplier[] = "Protext is available from Arnor Ltd of Peterborough, U.K..";
+
+// Option errors of the view switches.
+constexpr char kViewSwitchMissing[] = "Option '%c' must be followed by at least one of 'stv'.\n%s";
+constexpr char kUnknownViewSwitch[] = "Unknown flag -v%c.\n";
+constexpr char kMustBeOnItsOwn[] = "Option '%c' must be on its own.\n";
+
+// The title line in front of each document with -t.
+constexpr char kTitle[] = "\nDocument %s:\n\n";
+
+// Standard output could not take the whole output.
+constexpr char kOutputFailed[] = "typon: output could not be written: %s\n";
+
+}  // namespace typon
