@@ -1,0 +1,57 @@
+#include "pager.h"
+
+#include <cstring>
+
+#include "platform.h"
+#include "settings.h"
+#include "terminal.h"
+#include "vult_texts.h"
+
+uint16_t pageLengthFor(int fd) {
+  if (!isCharacterDevice(fd)) return 0;
+  const int rows = screenSize().rows;
+  return rows > 1 ? static_cast<uint16_t>(rows - 1) : 0;
+}
+
+bool Pager::afterRecord() {
+  if (vultSettings.pause == 0) return checkWhileRunningOn();
+  if (pageLength_ == 0) return false;
+  ++lineCount_;
+  if (lineCount_ < pageLength_) return false;
+  return prompt();
+}
+
+bool Pager::prompt() {
+  writeCp437(out_, vult_text::kPagerPrompt, strlen(vult_text::kPagerPrompt));
+  fflush(out_);
+  lineCount_ = 0;
+  bool stop = false;
+  for (bool answered = false; !answered;) {
+    const int key = readKey();
+    answered = true;
+    if (key == kKeyEnter) {
+      // a full page follows
+    } else if (key == kKeyEscape || key == kNoKeyboard) {
+      // Without a keyboard nobody can answer: stop rather than wait forever.
+      stop = true;
+    } else if (key == ' ') {
+      lineCount_ = static_cast<uint16_t>(pageLength_ - 1);
+    } else if (key == 'c' || key == 'C') {
+      vultSettings.pause = 0;
+    } else {
+      answered = false;  // every other key is ignored, silently
+    }
+  }
+  fputs(vult_text::kPagerErase, out_);
+  return stop;
+}
+
+bool Pager::checkWhileRunningOn() {
+  if (!keyWaiting()) return false;
+  const int key = readKey();
+  if (key == 'c' || key == 'C' || key == ' ') {
+    vultSettings.pause = 1;
+    lineCount_ = pageLength_;
+  }
+  return key == kKeyEscape;
+}

@@ -1,0 +1,98 @@
+#include "print.h"
+
+#include <cstring>
+
+#include "platform.h"
+#include "prompts.h"
+#include "settings.h"
+#include "vult_texts.h"
+
+void attributeText(uint8_t attributes, char text[8]) {
+  text[0] = (attributes & kAttrN) ? 'n' : '-';
+  text[1] = (attributes & kAttrDirectory) ? 'd' : '-';
+  text[2] = (attributes & kAttrVolume) ? 'v' : '-';
+  text[3] = (attributes & kAttrReadOnly) ? 'r' : 'w';
+  text[4] = (attributes & kAttrArchive) ? 'a' : '-';
+  text[5] = (attributes & kAttrSystem) ? 's' : '-';
+  text[6] = (attributes & kAttrHidden) ? 'h' : '-';
+  text[7] = '\0';
+}
+
+Listing::Listing(FILE* out, uint16_t pageLength)
+    : out_(out),
+      pager_(out, pageLength),
+      brief_(vultSettings.brief != 0),
+      fullName_(vultSettings.fullName != 0),
+      terminal_(streamIsTerminal(out)) {}
+
+const char* Listing::dateText(uint16_t date, uint16_t time) {
+  if (haveDate_ && date == lastDate_ && time == lastTime_) return dateText_;
+  if (!formatDateTime(date, time, dateText_, kListingDateSize)) {
+    snprintf(dateText_, sizeof dateText_, "%s", kBadDateTime);
+  }
+  haveDate_ = true;
+  lastDate_ = date;
+  lastTime_ = time;
+  return dateText_;
+}
+
+void Listing::appendColumns(const FileRecord& record) {
+  char attributes[8];
+  attributeText(record.attributes, attributes);
+  char size[16];
+  const int length = snprintf(size, sizeof size, " %8lu ", static_cast<unsigned long>(record.size));
+  line_.append(attributes, 7);
+  line_.append(size, length);
+  line_.append(dateText(record.date, record.time));
+  line_.push_back(' ');
+}
+
+void Listing::appendShown(const std::string& text) {
+  if (terminal_) {
+    line_.append(shownName(text.c_str(), out_));
+  } else {
+    line_.append(text);
+  }
+}
+
+void Listing::appendName(const FileRecord& record) {
+  if (fullName_) {
+    std::string path = *record.directory;
+    path += *record.subdirectory;
+    path += record.name;
+    appendShown(path);
+  } else {
+    // "%-8s.%-3s": padded, never cut, always with the dot.
+    appendShown(record.base);
+    if (record.base.size() < 8) line_.append(8 - record.base.size(), ' ');
+    line_.push_back('.');
+    appendShown(record.extension);
+    if (record.extension.size() < 3) line_.append(3 - record.extension.size(), ' ');
+  }
+  line_.push_back('\n');
+}
+
+bool Listing::printRecord(const FileRecord& record) {
+  line_.clear();
+  if (!brief_) appendColumns(record);
+  appendName(record);
+  fwrite(line_.data(), 1, line_.size(), out_);
+  const bool stop = pager_.afterRecord();
+  totals_.bytes += record.size;
+  totals_.allocated += record.allocated;
+  ++totals_.files;
+  return !stop;
+}
+
+void Listing::printTotals(uint32_t scanned) {
+  if (!brief_) {
+    fprintf(out_, vult_text::kBytesIn, static_cast<unsigned long>(totals_.bytes),
+            totals_.bytes == 1 ? "" : "s");
+  }
+  fprintf(out_, vult_text::kFiles, static_cast<unsigned long>(totals_.files),
+          totals_.files == 1 ? "" : "s", static_cast<unsigned long>(scanned));
+  if (!brief_) {
+    fprintf(out_, vult_text::kBytesAllocated, static_cast<unsigned long>(totals_.allocated),
+            totals_.allocated == 1 ? "" : "s");
+  }
+}

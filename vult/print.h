@@ -1,0 +1,58 @@
+// The listing: one line per record in the brief or full form, with the name
+// in full (path and name) or in fixed columns, the pager after each line,
+// and the totals at the end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "pager.h"
+#include "record.h"
+
+// What the listing has printed so far. The byte totals are 64 bits wide so
+// that a listing of large files does not wrap around at 4 GiB.
+struct ListingTotals {
+  uint64_t bytes = 0;
+  uint64_t allocated = 0;
+  uint32_t files = 0;
+};
+
+class Listing {
+ public:
+  // Prints to `out` in the form the brief and full-name settings choose.
+  Listing(FILE* out, uint16_t pageLength);
+
+  // Prints one record, runs the pager and adds the record to the totals
+  // (also when Esc was pressed at it). Returns false when the listing is to
+  // stop.
+  bool printRecord(const FileRecord& record);
+
+  // The totals lines, with `scanned` entries examined by the searches.
+  void printTotals(uint32_t scanned);
+
+  const ListingTotals& totals() const { return totals_; }
+
+ private:
+  void appendColumns(const FileRecord& record);
+  void appendName(const FileRecord& record);
+  void appendShown(const std::string& text);
+  const char* dateText(uint16_t date, uint16_t time);
+
+  FILE* out_;
+  Pager pager_;
+  bool brief_;
+  bool fullName_;
+  bool terminal_;   // names are shown safely on a terminal
+  std::string line_;
+  ListingTotals totals_;
+  // The last date text made: neighbouring records often share their stamp.
+  bool haveDate_ = false;
+  uint16_t lastDate_ = 0;
+  uint16_t lastTime_ = 0;
+  char dateText_[32] = {};
+};
+
+// The seven attribute characters of a record: n d v r|w a s h, '-' for a
+// missing bit (the read-only column shows 'w' for a writable entry).
+void attributeText(uint8_t attributes, char text[8]);

@@ -1,0 +1,10 @@
+#include "settings.h"
+
+#include "platform.h"
+
+VultSettings vultSettings;
+
+void resetVultSettings() {
+  vultSettings = VultSettings{};
+  vultSettings.lowerCase = isProtectedMode() ? 0 : 1;
+}

@@ -1,0 +1,17 @@
+// VULT: the extended directory listing.
+#include <cstdio>
+
+#include "options.h"
+#include "scan.h"
+#include "settings.h"
+#include "vult_texts.h"
+
+// Carried in the program, never printed.
+[[gnu::used]] static const char* const kIdentification = vult_text::kIdentification;
+
+int main(int argc, char** argv) {
+  resetVultSettings();
+  VultCommandLine commandLine(argc, argv);
+  commandLine.scanOptions();
+  return runVult(commandLine.args.data(), commandLine.argCount);
+}
