@@ -65,6 +65,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    if (options.userId >= 0 && (setgid(options.userId) != 0 || setuid(options.userId) != 0)) _exit(126);
     execve(path.c_str(), argvPointers.data(), environmentPointers.data());
     _exit(127);
   }

@@ -22,6 +22,7 @@ struct RunOptions {
   std::map<std::string, std::string> environment;  // added to (or replacing in) the test's
   std::vector<std::string> unsetEnvironment;  // removed from the child's environment
   bool detachTerminal = true;  // new session, so the child has no controlling terminal
+  int userId = -1;             // >= 0: the child drops to this user (the test must be root)
 };
 
 // Runs build/bin/<program> with `args` and collects its output and status.
