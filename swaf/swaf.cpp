@@ -1,1 +1,131 @@
-int main() { return 0; }
+// SWAF: spreads one file over a set of removable media as SWA files (PUT)
+// and puts it back together from them, given in any order (GET).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "command_line.h"
+#include "file_search.h"
+#include "platform.h"
+#include "swa_header.h"
+#include "swaf_console.h"
+#include "swaf_get.h"
+#include "swaf_put.h"
+#include "swaf_texts.h"
+
+namespace {
+
+[[maybe_unused]] const char kIdentification[] = "@(#) SWAF\t1.18 (Brindle Tool Suite) Jun 21 1993";
+
+enum Operation : uint16_t { kGet = 1, kPut = 2 };
+
+const HelpEntry kHelpEntries[] = {
+    {swaf_text::kGetEntry},
+    {swaf_text::kPutEntry},
+    {swaf_text::kOverEntry},
+};
+
+const HelpScreen kHelpScreen = {
+    swaf_text::kBanner, swaf_text::kMajor, swaf_text::kMinor, swaf_text::kUsage, nullptr, 0,
+    kHelpEntries, sizeof kHelpEntries / sizeof kHelpEntries[0],
+};
+
+OptionSyntax swafSyntax() {
+  OptionSyntax syntax;
+  syntax.usage = swaf_text::kUsage;
+  syntax.bangRule = true;
+  return syntax;
+}
+
+void printHelp(char switchChar) {
+  printHelpScreen(kHelpScreen, switchChar);
+  puts("");
+  puts(swaf_text::kLongText);
+}
+
+// True when `text` equals `word` (lower case) without regard to case.
+bool isWord(const char* text, const char* word) {
+  for (; *word != '\0'; ++text, ++word) {
+    if (foldCase(*text) != *word) return false;
+  }
+  return *text == '\0';
+}
+
+class SwafCommandLine : public CommandLine {
+ public:
+  using CommandLine::CommandLine;
+
+  void showHelp(const char* optionText) override { printHelp(switchBefore(optionText)); }
+
+  int handleOption(const char* optionText) override {
+    return handleOptionLetters(optionText, swafSyntax());
+  }
+
+  uint16_t operation = 0;
+
+ protected:
+  // The words get, put and over take the whole rest of the argument.
+  const char* handleGroup(const char* group) override {
+    if (isWord(group, "get")) {
+      operation ^= kGet;
+    } else if (isWord(group, "put")) {
+      operation ^= kPut;
+    } else if (isWord(group, "over")) {
+      overwriteAll = 1;
+    } else {
+      return nullptr;
+    }
+    return group + strlen(group);
+  }
+};
+
+[[noreturn]] void usageError(const char* message) {
+  puts(message);
+  printUsage(swaf_text::kUsage);
+  exit(1);
+}
+
+// The drive and directory where the SWA files lie, from the <drive>
+// argument: its drive part (the current drive when it has none) and its
+// directory part. A last component that names an existing directory counts
+// as a directory, as a Linux user means "/media/usb".
+void mediaPlace(const char* driveArgument, std::string& drive, std::string& directory) {
+  FileSpec spec(driveArgument);
+  drive = spec.drive;
+  if (drive.empty()) drive = std::string(1, char('A' + currentDrive())) + ":";
+  directory = spec.directory;
+  uint16_t attributes = 0;
+  if (!spec.name.empty() && getAttributes(driveArgument, attributes) == 0 &&
+      (attributes & kAttrDirectory) != 0) {
+    directory += spec.name + "/";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SwafCommandLine commandLine(argc, argv);
+  commandLine.scanOptions();
+  const int16_t count = commandLine.argCount;
+  const uint16_t operation = commandLine.operation;
+
+  if (count == 0 && operation == 0) {
+    printHelp('/');
+    return 1;
+  }
+  if (operation == 0) usageError(swaf_text::kSpecifyOne);
+  if (count < 1 || count > 2) usageError(swaf_text::kArgumentCount);
+  if (!obtainTransferBuffer()) usageError(swaf_text::kNoBufferMemory);
+
+  const char* file = commandLine.args[0];
+  FileSpec fileSpec(file);
+  std::string drive;
+  std::string directory;
+  mediaPlace(count == 2 ? commandLine.args[1] : "A:", drive, directory);
+  std::string swaPath = drive + directory + swaFileName(fileSpec.name);
+
+  if (operation == (kGet | kPut)) usageError(swaf_text::kOnlyOne);
+  printf(swaf_text::kBanner, swaf_text::kMajor, swaf_text::kMinor);
+  if (operation == kGet) return swafGet(file, swaPath, drive.c_str());
+  return swafPut(file, swaPath, drive.c_str(), fileSpec.name.c_str());
+}
