@@ -1,6 +1,8 @@
 // CMOS: shows the clock, the power-on diagnostics, the equipment and a dump
 // of the battery-backed CMOS RAM of a PC/AT, from the chip or a saved image.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cmos_command_line.h"
@@ -30,7 +32,8 @@ int main(int argc, char** argv) {
   std::string reason;
   if (!readCmosImage(image, reason)) {
     fflush(stdout);
-    fprintf(stderr, kCannotRead, reason.c_str());
+    // The reason may hold the image file's name, which is shown safely.
+    fprintf(stderr, kCannotRead, shownName(reason.c_str(), stderr).c_str());
     return 1;
   }
 
@@ -39,6 +42,12 @@ int main(int argc, char** argv) {
   if (showStatus) report += diagnosticsReport(image);
   if (showEquipment) report += equipmentReport(image);
   if (showDump) report += hexDumpReport(image);
-  writeCp437(stdout, report.data(), report.size());
-  return fflush(stdout) == 0 ? 0 : 1;
+  // A report that did not reach its file (a full disk, a closed pipe) is a
+  // failure, not a success.
+  const bool written = writeCp437(stdout, report.data(), report.size()) == report.size();
+  if (fflush(stdout) != 0 || !written) {
+    fprintf(stderr, kCannotWrite, strerror(errno));
+    return 1;
+  }
+  return 0;
 }
