@@ -1,0 +1,162 @@
+#include "terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include "testing/program_runner.h"
+#include "testing/pty_driver.h"
+
+namespace {
+
+struct KeyCase {
+  const char* typed;
+  const char* codes;
+};
+
+TEST(KeyboardTest, DecodesKeysAsTwoCodeKeysAndDropsTerminalReplies) {
+  const KeyCase cases[] = {
+      {"a", "key 97\r\n"},
+      {"\r", "key 13\r\n"},
+      {"\n", "key 13\r\n"},
+      {"\x7f", "key 8\r\n"},
+      {"\x1b[A", "key 224\r\nkey 72\r\n"},
+      {"\x1bOB", "key 224\r\nkey 80\r\n"},
+      {"\x1b[5~", "key 224\r\nkey 73\r\n"},
+      {"\x1b[3~", "key 224\r\nkey 83\r\n"},
+      {"\x1bOP", "key 0\r\nkey 59\r\n"},
+      {"\x1b[21~", "key 0\r\nkey 68\r\n"},
+      {"\x1b[24~", "key 0\r\nkey 134\r\n"},
+      {"\x1b[[A", "key 0\r\nkey 59\r\n"},
+      // Replies the terminal sends on its own are never keys.
+      {"\x1b[12;40Rx", "key 120\r\n"},
+      {"\x1b[?1;2cy", "key 121\r\n"},
+      {"\x1b[>0;95;0cz", "key 122\r\n"},
+  };
+  PtyDriver pty;
+  ASSERT_TRUE(pty.start("key_probe")) << pty.error();
+  ASSERT_TRUE(pty.waitFor("ready\r\n"));
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.codes);
+    ASSERT_TRUE(pty.type(c.typed));
+    std::string expected = c.codes;
+    ASSERT_TRUE(pty.waitFor(expected)) << pty.unread();
+  }
+  // A lone Esc is Esc once nothing follows it.
+  ASSERT_TRUE(pty.type("\x1b"));
+  ASSERT_TRUE(pty.waitFor("key 27\r\n"));
+  ASSERT_TRUE(pty.type("q"));
+  EXPECT_EQ(pty.waitExit(), 0);
+}
+
+TEST(KeyboardTest, KeyWaitingSeesKeysButNotReplies) {
+  PtyDriver pty;
+  ASSERT_TRUE(pty.start("key_probe", {"wait"})) << pty.error();
+  ASSERT_TRUE(pty.waitFor("ready\r\n"));
+  ASSERT_TRUE(pty.type("\x1b[3;7R"));
+  EXPECT_EQ(pty.readUntilQuiet(300), "");
+  ASSERT_TRUE(pty.type("\x1b[B"));
+  ASSERT_TRUE(pty.waitFor("key 224\r\n"));
+  ASSERT_TRUE(pty.waitFor("key 80\r\n"));
+  ASSERT_TRUE(pty.type("q"));
+  EXPECT_EQ(pty.waitExit(), 0);
+}
+
+TEST(KeyboardTest, TerminalModeIsRestoredOnEveryWayOut) {
+  for (int signalNumber : {0, SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    PtyDriver pty;
+    ASSERT_TRUE(pty.start("key_probe")) << pty.error();
+    ASSERT_TRUE(pty.waitFor("ready\r\n"));
+    ASSERT_TRUE(pty.type("a"));
+    ASSERT_TRUE(pty.waitFor("key 97"));
+    termios during;
+    ASSERT_TRUE(pty.terminalMode(during));
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    if (signalNumber == 0) {
+      ASSERT_TRUE(pty.type("q"));
+      EXPECT_EQ(pty.waitExit(), 0);
+    } else {
+      ASSERT_TRUE(pty.sendSignal(signalNumber));
+      EXPECT_EQ(pty.waitExit(), 128 + signalNumber);
+    }
+    termios after;
+    ASSERT_TRUE(pty.terminalMode(after));
+    // A new terminal starts in the usual line mode with echo.
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
+  }
+}
+
+TEST(KeyboardTest, AStoppedProgramGivesTheTerminalBackAndTakesItAgain) {
+  PtyDriver pty;
+  ASSERT_TRUE(pty.start("key_probe")) << pty.error();
+  ASSERT_TRUE(pty.waitFor("ready\r\n"));
+  ASSERT_TRUE(pty.type("a"));
+  ASSERT_TRUE(pty.waitFor("key 97"));
+  ASSERT_TRUE(pty.sendSignal(SIGTSTP));
+  termios mode;
+  for (int tries = 0; tries < 100; ++tries) {
+    ASSERT_TRUE(pty.terminalMode(mode));
+    if (mode.c_lflag & ICANON) break;
+    usleep(20000);
+  }
+  EXPECT_NE(mode.c_lflag & ICANON, 0u);
+  ASSERT_TRUE(pty.sendSignal(SIGCONT));
+  ASSERT_TRUE(pty.type("b"));
+  ASSERT_TRUE(pty.waitFor("key 98"));
+  ASSERT_TRUE(pty.terminalMode(mode));
+  EXPECT_EQ(mode.c_lflag & ICANON, 0u);
+  ASSERT_TRUE(pty.type("q"));
+  EXPECT_EQ(pty.waitExit(), 0);
+}
+
+TEST(KeyboardTest, CtrlCInterruptsAndRestores) {
+  PtyDriver pty;
+  ASSERT_TRUE(pty.start("key_probe")) << pty.error();
+  ASSERT_TRUE(pty.waitFor("ready\r\n"));
+  ASSERT_TRUE(pty.type("a"));
+  ASSERT_TRUE(pty.waitFor("key 97"));
+  ASSERT_TRUE(pty.type("\x03"));
+  EXPECT_EQ(pty.waitExit(), 128 + SIGINT);
+  termios after;
+  ASSERT_TRUE(pty.terminalMode(after));
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+}
+
+TEST(KeyboardTest, WithoutATerminalThereIsNoKeyboard) {
+  ProgramResult result = runProgram("key_probe", {});
+  EXPECT_EQ(result.out, "ready\nkey -1\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(CodePageTest, GlyphsOfTheDrawingAndControlBytes) {
+  EXPECT_STREQ(cp437Glyph(0xB3), "\u2502");
+  EXPECT_STREQ(cp437Glyph(0xC4), "\u2500");
+  EXPECT_STREQ(cp437Glyph(0x80), "\u00C7");
+  EXPECT_STREQ(cp437Glyph(0xFF), "\u00A0");
+  EXPECT_STREQ(cp437Glyph(0x01), "\u263A");
+  EXPECT_STREQ(cp437Glyph(0x7F), "\u2302");
+  EXPECT_STREQ(cp437Glyph(0x1F), "\u25BC");
+  for (unsigned char passes : {0x00, 0x07, 0x08, 0x09, 0x0A, 0x0C, 0x0D, 0x1B, 0x20, 0x41, 0x7E}) {
+    EXPECT_EQ(cp437Glyph(passes), nullptr) << int(passes);
+  }
+  for (int byte = 0x80; byte <= 0xFF; ++byte) EXPECT_NE(cp437Glyph(byte), nullptr) << byte;
+}
+
+TEST(CodePageTest, BytesStayAsTheyAreInAFile) {
+  TempDir dir;
+  std::string name = dir.file("out");
+  FILE* file = fopen(name.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(cp437NeedsTranslation(file));
+  const char text[] = "\xDA\xC4\xBF\x1b[1m\x01";
+  EXPECT_EQ(writeCp437(file, text, sizeof text - 1), sizeof text - 1);
+  printCp437(file, "%c%s", 0xB3, "x");
+  fclose(file);
+  EXPECT_EQ(TempDir::read(name), std::string(text) + "\xB3x");
+}
+
+}  // namespace
