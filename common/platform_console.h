@@ -1,0 +1,23 @@
+// Console services beyond terminal.h for programs that keep their own model
+// of the screen: raw output to the terminal, the terminal's character
+// encoding, and reading an input as its bytes arrive.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Writes bytes to the terminal exactly as given: no code page translation and
+// no console observer (the caller feeds its own screen model). Does nothing
+// when there is no terminal.
+void consoleWriteRaw(const char* bytes, size_t length);
+
+// True when the terminal's locale uses UTF-8, so that it takes its input as
+// UTF-8 rather than one byte a cell.
+bool consoleUsesUtf8();
+
+// Reads from the descriptor under `stream` whatever is there, waiting for at
+// least one byte: a pipe or terminal gives its bytes as they arrive, a file
+// up to `size` at once. The stream's own buffer is not used, so a stream read
+// this way must be read only this way. Returns the number of bytes, 0 at the
+// end, or -1 with the current error number set.
+long readAvailable(FILE* stream, char* buffer, size_t size);

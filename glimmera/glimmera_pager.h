@@ -1,0 +1,72 @@
+// GLIMMERA's byte loop: every byte of an input goes to the output unchanged,
+// while line feeds are counted against the line budget and three short escape
+// sequences are recognised, so that a prompt ends each screenful.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// An input being shown, read as its bytes arrive.
+class PagerInput {
+ public:
+  virtual ~PagerInput() = default;
+  // Up to `size` bytes into `buffer`; 0 at the end, -1 when reading failed
+  // (which also ends the input).
+  virtual long read(char* buffer, size_t size) = 0;
+};
+
+// Where the shown bytes go (standard output).
+class PagerOutput {
+ public:
+  virtual ~PagerOutput() = default;
+  // The next bytes of the input, in order.
+  virtual void write(const char* bytes, size_t length) = 0;
+  // No byte follows the ones written so far before a prompt or the end of the
+  // input: anything held back must go out now.
+  virtual void settle() {}
+};
+
+// The prompt at the end of a screenful.
+class PagerPrompt {
+ public:
+  virtual ~PagerPrompt() = default;
+  // False when a prompt can show nothing and wait for nothing (no terminal):
+  // it then always goes on, and the output need not reach the screen first.
+  virtual bool interactive() const = 0;
+  // Shows the prompt, waits for one key and restores the screen. False when
+  // the key was Esc.
+  virtual bool ask() = 0;
+};
+
+// The screen state that runs from input to input: the line budget and the
+// shown flag.
+class GlimmeraPager {
+ public:
+  GlimmeraPager(PagerOutput& output, PagerPrompt& prompt, int screenHeight);
+
+  // Shows one input to its end. Returns false when Esc at a prompt stopped it
+  // (the rest of the input is then neither read nor written).
+  bool show(PagerInput& input);
+
+  // The prompt: flushes what was written, asks, and starts a new screenful.
+  // False when the key was Esc.
+  bool prompt();
+
+  int16_t budget() const { return budget_; }
+  bool shown() const { return shown_; }
+
+  // Read size of one block of input.
+  static constexpr size_t kBlockSize = 128 * 1024;
+
+ private:
+  PagerOutput& output_;
+  PagerPrompt& prompt_;
+  int16_t fullBudget_;
+  int16_t budget_;
+  bool shown_ = true;
+  std::vector<char> block_;
+};
+
+// The first ESC or line feed in [from, end), or end.
+const char* findEscapeOrLineFeed(const char* from, const char* end);

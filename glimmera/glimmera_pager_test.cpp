@@ -1,0 +1,168 @@
+#include "glimmera_pager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// An input that gives at most `chunk` bytes a read, as a pipe may.
+class StringInput : public PagerInput {
+ public:
+  StringInput(std::string text, size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+  long read(char* buffer, size_t size) override {
+    size_t count = std::min({size, chunk_, text_.size() - offset_});
+    text_.copy(buffer, count, offset_);
+    offset_ += count;
+    return static_cast<long>(count);
+  }
+
+ private:
+  std::string text_;
+  size_t chunk_;
+  size_t offset_ = 0;
+};
+
+class StringOutput : public PagerOutput {
+ public:
+  void write(const char* bytes, size_t length) override { text.append(bytes, length); }
+  std::string text;
+};
+
+// Answers prompts from a script (true goes on, false is Esc; past its end it
+// goes on) and notes how much output had been written at each prompt.
+class ScriptedPrompt : public PagerPrompt {
+ public:
+  ScriptedPrompt(const StringOutput& output, std::vector<bool> answers, bool interactive = true)
+      : output_(output), answers_(std::move(answers)), interactive_(interactive) {}
+  bool interactive() const override { return interactive_; }
+  bool ask() override {
+    promptedAt.push_back(output_.text.size());
+    size_t n = promptedAt.size() - 1;
+    return n < answers_.size() ? answers_[n] : true;
+  }
+  std::vector<size_t> promptedAt;
+
+ private:
+  const StringOutput& output_;
+  std::vector<bool> answers_;
+  bool interactive_;
+};
+
+std::string lines(int count, const std::string& prefix = "line") {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\n";
+  return text;
+}
+
+// Where the n-th line feed of `text` stands (1 for the first).
+size_t lineFeedAt(const std::string& text, int n) {
+  size_t at = std::string::npos;
+  for (int i = 0; i < n; ++i) at = text.find('\n', at + 1);
+  return at;
+}
+
+struct PagerCase {
+  const char* name;
+  std::string input;
+  std::vector<bool> answers;
+  std::string expectedOutput;
+  std::vector<size_t> expectedPrompts;  // output length at each prompt
+  bool expectedResult;
+};
+
+std::vector<PagerCase> pagerCases() {
+  std::vector<PagerCase> cases;
+  std::string thirty = lines(30);
+  cases.push_back({"30 lines: a prompt at the 22nd line feed and one at the end", thirty, {},
+                   thirty, {lineFeedAt(thirty, 22), thirty.size()}, true});
+  cases.push_back({"Esc at the first prompt leaves the 22nd line feed unwritten", thirty, {false},
+                   thirty.substr(0, lineFeedAt(thirty, 22)), {lineFeedAt(thirty, 22)}, false});
+
+  std::string clear = lines(3) + "\x1b[2Jpicture\n";
+  cases.push_back({"ESC [2J prompts first and is written after the key", clear, {}, clear,
+                   {lineFeedAt(clear, 3) + 1, clear.size()}, true});
+  cases.push_back({"Esc at the ESC [2J prompt leaves the picture and the rest", clear, {false},
+                   lines(3), {lineFeedAt(clear, 3) + 1}, false});
+
+  for (const char* sequence : {"\x1b[A\r", "\x1b[s\r"}) {
+    std::string text = lines(5) + sequence + lines(25);
+    cases.push_back({"ESC [A CR or ESC [s CR gives one line feed back", text, {}, text,
+                     {lineFeedAt(text, 23), text.size()}, true});
+  }
+
+  std::string hidden = "\x1b[\n" + lines(23);
+  cases.push_back({"a line feed among the three bytes read with ESC is not counted", hidden, {},
+                   hidden, {lineFeedAt(hidden, 23), hidden.size()}, true});
+
+  std::string shortTail = "abc\x1b[2";
+  cases.push_back({"fewer than three bytes after a final ESC are written without a match",
+                   shortTail, {}, shortTail, {shortTail.size()}, true});
+  std::string escapes = "\x1b\x1b[2J";
+  cases.push_back({"an ESC among the three bytes read with ESC is not matched", escapes, {},
+                   escapes, {escapes.size()}, true});
+  return cases;
+}
+
+// Every case gives the same bytes and prompts however the input arrives.
+TEST(GlimmeraPagerTest, WritesEveryByteAndPromptsAtTheEndOfEachScreenful) {
+  for (const PagerCase& test : pagerCases()) {
+    for (size_t chunk : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(64), size_t(1) << 20}) {
+      SCOPED_TRACE(std::string(test.name) + ", reads of " + std::to_string(chunk));
+      StringOutput output;
+      ScriptedPrompt prompt(output, test.answers);
+      GlimmeraPager pager(output, prompt, 25);
+      StringInput input(test.input, chunk);
+      EXPECT_EQ(pager.show(input), test.expectedResult);
+      EXPECT_EQ(output.text, test.expectedOutput);
+      EXPECT_EQ(prompt.promptedAt, test.expectedPrompts);
+    }
+  }
+}
+
+TEST(GlimmeraPagerTest, BudgetAndShownFlagCarryOverFromInputToInput) {
+  StringOutput output;
+  ScriptedPrompt prompt(output, {});
+  GlimmeraPager pager(output, prompt, 25);
+
+  StringInput empty("", 1);
+  EXPECT_TRUE(pager.show(empty));  // the shown flag starts set: an empty first input prompts
+  EXPECT_EQ(prompt.promptedAt.size(), 1u);
+  StringInput emptyAgain("", 1);
+  EXPECT_TRUE(pager.show(emptyAgain));
+  EXPECT_EQ(prompt.promptedAt.size(), 1u);
+
+  // An input that ends exactly at a prompt shows nothing after it: no second
+  // prompt at its end, and the next input starts with a full budget.
+  StringInput exact(lines(22), 7);
+  EXPECT_TRUE(pager.show(exact));
+  EXPECT_EQ(prompt.promptedAt.size(), 2u);
+  EXPECT_EQ(pager.budget(), 22);
+  EXPECT_FALSE(pager.shown());
+}
+
+TEST(GlimmeraPagerTest, WithoutATerminalTheOutputIsTheSameAndNothingWaits) {
+  std::string text = lines(100) + "\x1b[2J" + lines(50);
+  StringOutput output;
+  ScriptedPrompt prompt(output, {false}, /*interactive=*/false);
+  GlimmeraPager pager(output, prompt, 25);
+  StringInput input(text, 4096);
+  EXPECT_TRUE(pager.show(input));
+  EXPECT_EQ(output.text, text);
+  EXPECT_TRUE(prompt.promptedAt.empty());
+}
+
+TEST(GlimmeraPagerTest, FindsEscapeOrLineFeedAnywhereInABlock) {
+  std::string text(100, 'x');
+  for (size_t at : {size_t(0), size_t(15), size_t(16), size_t(31), size_t(99)}) {
+    for (char wanted : {'\x1b', '\n'}) {
+      std::string probe = text;
+      probe[at] = wanted;
+      EXPECT_EQ(findEscapeOrLineFeed(probe.data(), probe.data() + probe.size()), probe.data() + at);
+    }
+  }
+  EXPECT_EQ(findEscapeOrLineFeed(text.data(), text.data() + text.size()), text.data() + text.size());
+}
+
+}  // namespace
