@@ -46,4 +46,20 @@ TEST(PtyDriver, ReadsUntilQuietAndReportsTheEndingSignal) {
   EXPECT_FALSE(pty.sendSignal(SIGTERM));
 }
 
+TEST(PtyDriver, WaitsForTheProgramToReadKeys) {
+  PtyDriver pty;
+  ASSERT_TRUE(pty.start("/bin/sh", {"-c", "echo start; sleep 0.2; stty -icanon -echo; exec sleep 30"}))
+      << pty.error();
+  ASSERT_TRUE(pty.waitForKeyMode());
+  EXPECT_NE(pty.output().find("start"), std::string::npos) << "output is read while waiting";
+  termios mode{};
+  ASSERT_TRUE(pty.terminalMode(mode));
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), 0u);
+
+  PtyDriver ends;
+  ASSERT_TRUE(ends.start("/bin/sh", {"-c", "exit 4"})) << ends.error();
+  EXPECT_FALSE(ends.waitForKeyMode());
+  EXPECT_EQ(ends.waitExit(), 4);
+}
+
 }  // namespace

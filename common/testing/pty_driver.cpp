@@ -241,6 +241,21 @@ bool PtyDriver::terminalMode(termios& mode) const {
   return master_ >= 0 && tcgetattr(master_, &mode) == 0;
 }
 
+bool PtyDriver::waitForKeyMode(int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  termios mode{};
+  while (terminalMode(mode) && (mode.c_lflag & (ICANON | ECHO)) != 0) {
+    int left = millisecondsLeft(deadline);
+    if (left == 0 || reap(false)) return false;
+    // The mode change gives no event to wait for: look again shortly,
+    // reading what the program writes in the meantime.
+    if (closed_ || !readSome(std::min(left, 2))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return master_ >= 0;
+}
+
 bool PtyDriver::resize(int rows, int columns) {
   if (master_ < 0) return false;
   winsize size{};

@@ -82,6 +82,13 @@ class PtyDriver {
   // the driver lives, also after the program ended.
   bool terminalMode(termios& mode) const;
 
+  // Waits until the program has put the terminal into key mode (canonical
+  // input and echo off), that is, it is about to read keys. Keys typed before
+  // that are echoed by the terminal itself and come back as output, so type
+  // after this returns. False when the timeout passes or the program ends
+  // first. Output keeps being collected meanwhile.
+  bool waitForKeyMode(int timeoutMs = kDefaultTimeoutMs);
+
   // Changes the terminal size; the program receives SIGWINCH.
   bool resize(int rows, int columns);
 
