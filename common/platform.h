@@ -172,3 +172,23 @@ int findNext(int handle, FindEntry& entry);
 
 // Ends a search and frees its handle. 0, or -1 with code 114.
 int findClose(int handle);
+
+// ---------------------------------------------------------------- acting on found entries
+
+// Entries that a directory search found are acted on where the search found
+// them: `prefix` is the directory the user named (followed as named, links
+// included), `relative` the path below it as the search reported it ('\' or
+// '/' separated). No component of `relative` is ever followed through a
+// symbolic link, so a name swapped for a link or a directory after the
+// search cannot redirect the operation elsewhere.
+
+// Deletes the entry: a directory (rmdir) when `directory`, else a file or a
+// link as itself. 0, or -1 with the current error number.
+int deleteFoundEntry(const char* prefix, const char* relative, bool directory);
+
+// Overwrites the whole length of a regular file with zeros and flushes them
+// to the disk, with others denied reading and writing meanwhile (code 32
+// when another program holds the file). 0 when the zeros are on the disk;
+// 1 when the entry is a symbolic link (nothing is opened or written); -1
+// with the current error number when opening, writing or flushing failed.
+int zeroFoundFile(const char* prefix, const char* relative);
