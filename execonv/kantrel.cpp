@@ -1,0 +1,18 @@
+// KANTREL: converts an EXE program with a plain memory image into a COM
+// program or a BIN image.
+#include "kantrel_conversion.h"
+#include "kantrel_texts.h"
+#include "platform_media.h"
+
+// Kept in the binary, never printed.
+[[gnu::used]] static const char* const identification = kantrel::kIdentification;
+
+int main(int argc, char** argv) {
+  // A file-size limit fails the write like a full disk, so that the partial
+  // destination is removed rather than left behind by SIGXFSZ.
+  treatFileSizeLimitAsFull();
+  KantrelCommandLine commandLine(argc, argv);
+  commandLine.scanOptions();
+  KantrelConversion conversion;
+  return conversion.run(commandLine);
+}

@@ -1,0 +1,17 @@
+// LOFTRIM: wraps a COM program in an EXE header that needs no relocation.
+#include "loftrim_conversion.h"
+#include "loftrim_texts.h"
+#include "platform_media.h"
+
+// Kept in the binary, never printed.
+[[gnu::used]] static const char* const identification = loftrim::kIdentification;
+
+int main(int argc, char** argv) {
+  // A file-size limit fails the write like a full disk, so that the partial
+  // destination is removed rather than left behind by SIGXFSZ.
+  treatFileSizeLimitAsFull();
+  LoftrimCommandLine commandLine(argc, argv);
+  commandLine.scanOptions();
+  LoftrimConversion conversion;
+  return conversion.run(commandLine);
+}
