@@ -155,11 +155,11 @@ void DocumentPrinter::pageText(const PageText& text, uint8_t& attribute) {
     put('\n');
     return;
   }
-  buffer_.attribute = attribute;
+  pageBuffer_.attribute = attribute;
   RenderContext context{text.ruler, view_, true, pageNumber_};
-  renderLine(text.text.data(), text.text.size(), context, buffer_);
-  attribute = buffer_.attribute;
-  outputLine(buffer_);
+  renderLine(text.text.data(), text.text.size(), context, pageBuffer_);
+  attribute = pageBuffer_.attribute;
+  outputLine(pageBuffer_);
 }
 
 void DocumentPrinter::pageHeader() {

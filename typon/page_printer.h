@@ -93,5 +93,6 @@ class DocumentPrinter {
   uint8_t carriedAttribute_ = 0;
   uint32_t pageNumber_ = 1;
   long lineOnPage_ = 0;
-  LineBuffer buffer_;
+  LineBuffer buffer_;      // a text or centred line
+  LineBuffer pageBuffer_;  // a header or footer line, written in the middle of a text line
 };
