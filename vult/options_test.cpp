@@ -24,6 +24,12 @@ std::vector<std::string> readOptions(std::vector<std::string> arguments) {
   return {commandLine.args.begin(), commandLine.args.begin() + commandLine.argCount};
 }
 
+RunOptions inDirectory(const TempDir& dir) {
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  return options;
+}
+
 std::string keysOf(const VultSettings& settings) {
   std::string keys;
   for (int i = 0; i < settings.sortKeyCount; ++i) {
@@ -147,6 +153,7 @@ TEST(VultOptionsTest, OperandsAreCollectedWhereverTheyStand) {
 // output and exit status. Run in an empty directory.
 TEST(VultOptionsTest, OptionErrorsAndTheirStatuses) {
   const std::string usage = std::string(vult_text::kUsage) + "\n";
+  const std::string kNul(1, '\0');  // a sign with nothing behind it
   const struct {
     std::vector<std::string> arguments;
     std::string out;
@@ -162,15 +169,16 @@ TEST(VultOptionsTest, OptionErrorsAndTheirStatuses) {
       {{"-o", "-d"}, "Unrecognised option 'd' in \"-d\".\n", 0},
       {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n", 0},
       {{"/aX"}, "Unrecognised attribute 'X'.  Use N, D, V, R, A, S, or H.\n", 1},
-      {{"/a+"}, std::string("Unrecognised attribute '\0'.  Use N, D, V, R, A, S, or H.\n", 58), 1},
+      {{"/a+"}, "Unrecognised attribute '" + kNul + "'.  Use N, D, V, R, A, S, or H.\n", 1},
       {{"/onq"}, "Unrecognised sort option 'q'.  Use U, N, E, D, S, Y, or G.\n", 1},
-      {{"/o-"}, std::string("Unrecognised sort option '\0'.  Use U, N, E, D, S, Y, or G.\n", 59),
+      {{"/o-"}, "Unrecognised sort option '" + kNul +
+           "'.  Use U, N, E, D, S, Y, or G.\n",
        1},
   };
   TempDir empty;
   for (const auto& c : cases) {
     const ProgramResult result =
-        runProgram("vult", c.arguments, {.workingDirectory = empty.path()});
+        runProgram("vult", c.arguments, inDirectory(empty));
     EXPECT_EQ(result.out, c.out + usage) << c.arguments[0];
     EXPECT_EQ(result.status, c.status) << c.arguments[0];
   }
@@ -180,7 +188,7 @@ TEST(VultOptionsTest, MissingSortListIsReportedAndTheListingFollows) {
   TempDir dir;
   dir.write("a.txt", "");
   const ProgramResult result =
-      runProgram("vult", {"/b", "/o"}, {.workingDirectory = dir.path()});
+      runProgram("vult", {"/b", "/o"}, inDirectory(dir));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.rfind(std::string("/o needs a list of sort orders.\n") + vult_text::kUsage +
                                  "\nScanning ...\r",

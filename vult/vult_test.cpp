@@ -1,0 +1,349 @@
+// VULT end to end: the real program over generated trees with controlled
+// names, sizes, attributes and times, its output collected through a pipe.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "testing/program_runner.h"
+
+namespace {
+
+const std::string kScanning = "Scanning ...\r";
+const std::string kScanningDone = "Scanning ...\r            \r";
+
+time_t utc(int year, int month, int day, int hour, int minute, int second) {
+  std::tm when = {};
+  when.tm_year = year - 1900;
+  when.tm_mon = month - 1;
+  when.tm_mday = day;
+  when.tm_hour = hour;
+  when.tm_min = minute;
+  when.tm_sec = second;
+  return timegm(&when);
+}
+
+void setTimes(const std::string& path, time_t access, time_t write) {
+  const timespec times[2] = {{access, 0}, {write, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A file of `size` bytes (sparse beyond its first byte) written at `written`.
+std::string makeFile(const TempDir& dir, const std::string& name, off_t size = 0,
+                     time_t written = utc(2001, 1, 1, 12, 0, 0)) {
+  const std::string path = dir.write(name, "");
+  EXPECT_EQ(truncate(path.c_str(), size), 0);
+  setTimes(path, written, written);
+  return path;
+}
+
+ProgramResult vult(const TempDir& dir, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  options.environment = {{"LC_ALL", "C"}, {"TZ", "UTC"}};
+  return runProgram("vult", args, options);
+}
+
+// The listing lines of a sorted run: what follows the erased scanning
+// message, up to the totals.
+std::vector<std::string> listedLines(const std::string& out) {
+  std::string text = out;
+  if (text.rfind(kScanningDone, 0) == 0) text.erase(0, kScanningDone.size());
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    if (line.find(" files scanned.") != std::string::npos) break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(VultTest, DefaultOrderIsTypeThenName) {
+  TempDir dir;
+  for (const char* name : {"readme", "m.txt", "z.bat", "b.exe", "x.btm", "y.cmd", "a.com", ".hidden"}) {
+    makeFile(dir, name);
+  }
+  ASSERT_EQ(mkdir(dir.file("tools.exe").c_str(), 0755), 0);
+
+  ProgramResult result = vult(dir, {"/b"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(listedLines(result.out), (Lines{".", "..", "tools.exe", "a.com", "b.exe", "x.btm",
+                                            "y.cmd", "z.bat", "m.txt", "readme"}));
+  EXPECT_NE(result.out.find("\n 10 Files,  10 files scanned.\n"), std::string::npos) << result.out;
+
+  // Hidden files come with /a, as their own class before the others.
+  result = vult(dir, {"/b", "/a", "*.*"});
+  EXPECT_EQ(listedLines(result.out), (Lines{".", "..", "tools.exe", "a.com", "b.exe", "x.btm",
+                                            "y.cmd", "z.bat", ".hidden", "m.txt", "readme"}));
+}
+
+TEST(VultTest, EachSortKeyAscendingAndDescending) {
+  TempDir dir;
+  makeFile(dir, "b.zz", 30, utc(2001, 1, 1, 0, 0, 0));
+  makeFile(dir, "a.yy", 10, utc(2003, 1, 1, 0, 0, 0));
+  makeFile(dir, "c.xx", 20, utc(2002, 1, 1, 0, 0, 0));
+  makeFile(dir, "d.xx", 20, utc(2002, 1, 1, 0, 0, 0));
+  const struct {
+    std::vector<std::string> keys;
+    Lines order;
+  } cases[] = {
+      {{"/on"}, {"a.yy", "b.zz", "c.xx", "d.xx"}},
+      {{"/o-n"}, {"d.xx", "c.xx", "b.zz", "a.yy"}},
+      {{"/oen"}, {"c.xx", "d.xx", "a.yy", "b.zz"}},
+      {{"/o-e-n"}, {"b.zz", "a.yy", "d.xx", "c.xx"}},
+      {{"/odn"}, {"b.zz", "c.xx", "d.xx", "a.yy"}},
+      {{"/o-dn"}, {"a.yy", "c.xx", "d.xx", "b.zz"}},
+      {{"/osn"}, {"a.yy", "c.xx", "d.xx", "b.zz"}},
+      {{"/o-s-n"}, {"b.zz", "d.xx", "c.xx", "a.yy"}},
+      {{"/o", "-d+n"}, {"a.yy", "c.xx", "d.xx", "b.zz"}},  // the list in the next argument
+      {{"/og", "/o-s", "/on"}, {"b.zz", "c.xx", "d.xx", "a.yy"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"/b", "*.??"};
+    args.insert(args.end(), c.keys.begin(), c.keys.end());
+    const ProgramResult result = vult(dir, args);
+    EXPECT_EQ(listedLines(result.out), c.order) << c.keys[0];
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(VultTest, UnsortAndRatioKeepTheOrderFound) {
+  TempDir dir;
+  for (int i = 0; i < 40; ++i) makeFile(dir, "f" + std::to_string(i * 7919 % 97), 97 - i);
+  const ProgramResult found = vult(dir, {"/n", "/b", "f*"});
+  Lines foundOrder = listedLines(found.out);
+  ASSERT_EQ(foundOrder.size(), 40u);
+  EXPECT_EQ(listedLines(vult(dir, {"/b", "/ou", "f*"}).out), foundOrder);
+  EXPECT_EQ(listedLines(vult(dir, {"/b", "/oy-s", "f*"}).out), foundOrder);
+  EXPECT_EQ(listedLines(vult(dir, {"/b", "/ou-s", "f*"}).out), foundOrder);  // S never consulted
+}
+
+TEST(VultTest, FullLinesWithAttributesSizeAndDate) {
+  TempDir dir;
+  makeFile(dir, "data.bin", 1234, utc(1993, 6, 21, 22, 30, 0));
+  const std::string readOnly = makeFile(dir, "ro.txt", 0, utc(2001, 2, 3, 4, 5, 7));
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  makeFile(dir, "huge.iso", 0xFFFFFFFFll + 10, utc(2010, 10, 10, 10, 10, 10));
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  setTimes(dir.file("sub"), utc(2005, 5, 5, 5, 5, 5), utc(2005, 5, 5, 5, 5, 4));
+  struct stat subStat;
+  ASSERT_EQ(stat(dir.file("sub").c_str(), &subStat), 0);
+  char subLine[80];
+  snprintf(subLine, sizeof subLine, "-d-w--- %8lu 05/05/05 05:05:04 sub",
+           static_cast<unsigned long>(subStat.st_size));
+
+  const ProgramResult result = vult(dir, {"sub", "*.bin", "ro.txt", "huge.iso"});
+  EXPECT_EQ(listedLines(result.out),
+            (Lines{subLine, "---wa--     1234 06/21/93 22:30:00 data.bin",
+                   "---wa-- 4294967295 10/10/10 10:10:10 huge.iso",
+                   "---ra--        0 02/03/01 04:05:06 ro.txt"}));
+}
+
+TEST(VultTest, DateKindsShowAndSortTheirStamp) {
+  TempDir dir;
+  const std::string early = makeFile(dir, "early.txt");
+  const std::string late = makeFile(dir, "late.txt");
+  // Written in the opposite order to their last access; odd seconds show even.
+  setTimes(early, utc(2002, 3, 4, 5, 6, 9), utc(1999, 12, 31, 23, 59, 59));
+  setTimes(late, utc(2001, 1, 1, 0, 0, 0), utc(2000, 1, 1, 0, 0, 0));
+
+  ProgramResult result = vult(dir, {"*.txt", "/od"});
+  EXPECT_EQ(listedLines(result.out), (Lines{"---wa--        0 12/31/99 23:59:58 early.txt",
+                                            "---wa--        0 01/01/00 00:00:00 late.txt"}));
+  result = vult(dir, {"*.txt", "/od", "/ACCESS"});
+  EXPECT_EQ(listedLines(result.out), (Lines{"---wa--        0 01/01/01 00:00:00 late.txt",
+                                            "---wa--        0 03/04/02 05:06:08 early.txt"}));
+  result = vult(dir, {"/access", "*.txt", "/od", "/write"});
+  EXPECT_EQ(listedLines(result.out)[0], "---wa--        0 12/31/99 23:59:58 early.txt");
+
+  // Creation: the birth time where the file system keeps one (now), else the
+  // last write.
+  result = vult(dir, {"/create", "/b-", "early.txt"});
+  const Lines lines = listedLines(result.out);
+  ASSERT_EQ(lines.size(), 1u);
+  char thisYear[8];
+  const time_t now = time(nullptr);
+  strftime(thisYear, sizeof thisYear, "/%y ", gmtime(&now));
+  EXPECT_TRUE(lines[0].find(thisYear) == 22 || lines[0].find("12/31/99 23:59:58") == 17) << lines[0];
+}
+
+TEST(VultTest, AttributeLists) {
+  TempDir dir;
+  makeFile(dir, "plain.txt");
+  ASSERT_EQ(chmod(makeFile(dir, "ro.txt").c_str(), 0444), 0);
+  makeFile(dir, ".hid.txt");
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  const struct {
+    std::vector<std::string> args;
+    Lines lines;
+  } cases[] = {
+      {{"/ar"}, {"ro.txt"}},
+      {{"/a-r"}, {".", "..", "sub", "plain.txt"}},
+      {{"/a-d"}, {"plain.txt", "ro.txt"}},
+      {{"/ad"}, {".", "..", "sub"}},
+      {{"/a", "*.txt"}, {".hid.txt", "plain.txt", "ro.txt"}},
+      {{"/a+h-d"}, {".hid.txt", "plain.txt", "ro.txt"}},
+      {{"/a+hr"}, {"ro.txt"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"/b"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(listedLines(vult(dir, args).out), c.lines) << c.args[0];
+  }
+}
+
+TEST(VultTest, SubdirectoriesShowTheirPathsAfterTheSearchIsGone) {
+  TempDir dir;
+  makeFile(dir, "top.txt");
+  makeFile(dir, "sub1/a.txt");
+  makeFile(dir, "sub1/deep/b.txt");
+  makeFile(dir, "sub2/c.txt");
+  makeFile(dir, "sub2/d.doc");
+  EXPECT_EQ(listedLines(vult(dir, {"/s", "/b", "*.txt"}).out),
+            (Lines{"sub1\\a.txt", "sub1\\deep\\b.txt", "sub2\\c.txt", "top.txt"}));
+  // Every specification's search is gone before the listing: the paths must
+  // still be there, each with its own directory part.
+  EXPECT_EQ(listedLines(vult(dir, {"/s", "/b", "sub1/*.txt", "sub2\\*.*", "sub1\\deep\\*"}).out),
+            (Lines{"sub1/a.txt", "sub1/deep\\b.txt", "sub1\\deep\\b.txt", "sub2\\c.txt",
+                   "sub2\\d.doc"}));
+  // Unsorted, each match is listed as it is found: subdirectories first.
+  const Lines unsorted = listedLines(vult(dir, {"/s", "/n", "/b", "*.txt"}).out);
+  ASSERT_EQ(unsorted.size(), 4u);
+  EXPECT_EQ(unsorted.back(), "top.txt");
+  // The fixed columns show no path.
+  EXPECT_EQ(listedLines(vult(dir, {"/s", "/b", "/f-", "*.txt"}).out),
+            (Lines{"a       .txt", "b       .txt", "c       .txt", "top     .txt"}));
+}
+
+TEST(VultTest, FixedColumnsPadButNeverCut) {
+  TempDir dir;
+  for (const char* name : {"README", "notes.old.txt", "a.c", "longername.html"}) makeFile(dir, name);
+  EXPECT_EQ(listedLines(vult(dir, {"/b", "/f", "/a-d"}).out),
+            (Lines{"README  .   ", "a       .c  ", "longername.html", "notes.old.txt"}));
+  // With the columns, the name part still follows the date.
+  const Lines full = listedLines(vult(dir, {"/f", "/a-d", "README"}).out);
+  ASSERT_EQ(full.size(), 1u);
+  EXPECT_EQ(full[0].substr(full[0].size() - 13), " README  .   ");
+}
+
+TEST(VultTest, LowerCaseOptionFoldsNames) {
+  TempDir dir;
+  makeFile(dir, "README.TXT");
+  EXPECT_EQ(listedLines(vult(dir, {"/b", "/a-d"}).out), Lines{"README.TXT"});
+  EXPECT_EQ(listedLines(vult(dir, {"/b", "/l", "/a-d"}).out), Lines{"readme.txt"});
+}
+
+TEST(VultTest, WorkspaceHoldsAtMost1999Records) {
+  TempDir dir;
+  for (int i = 0; i < 1999; ++i) makeFile(dir, "a" + std::to_string(10000 + i));
+  for (int i = 0; i < 4; ++i) makeFile(dir, "b" + std::to_string(i));
+
+  ProgramResult result = vult(dir, {"/b", "a*"});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(listedLines(result.out).size(), 1999u);
+  EXPECT_EQ(result.out.rfind(kScanningDone + "Sorting 1999 files...\ra10000\n", 0), 0u);
+  EXPECT_NE(result.out.find("\n1999 Files, 1999 files scanned.\n"), std::string::npos);
+
+  // The 2000th match and every later one is refused by name; the rest are
+  // listed and counted.
+  result = vult(dir, {"/b", "a*", "b*"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(listedLines(result.out).size(), 1999u);
+  std::vector<std::string> refused;
+  for (size_t start = 0, end; (end = result.err.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    refused.push_back(result.err.substr(start, end - start));
+  }
+  std::sort(refused.begin(), refused.end());
+  EXPECT_EQ(refused, (Lines{"No room for sort \"b0\"", "No room for sort \"b1\"",
+                            "No room for sort \"b2\"", "No room for sort \"b3\""}));
+  EXPECT_NE(result.out.find("\n1999 Files, 2003 files scanned.\n"), std::string::npos);
+}
+
+TEST(VultTest, SortingMessageAbove666Records) {
+  TempDir dir;
+  for (int i = 0; i < 667; ++i) makeFile(dir, "c" + std::to_string(1000 + i));
+  ASSERT_EQ(chmod(dir.file("c1000").c_str(), 0444), 0);
+  EXPECT_EQ(vult(dir, {"/b", "c*"}).out.rfind(kScanningDone + "Sorting 667 files...\rc1000\n", 0),
+            0u);
+  EXPECT_EQ(vult(dir, {"/b", "/a-r", "c*"}).out.rfind(kScanningDone + "c1001\n", 0), 0u);
+}
+
+TEST(VultTest, TotalsWithSingularAndPlural) {
+  TempDir dir;
+  const std::string one = makeFile(dir, "one", 1);
+  struct stat oneStat;
+  ASSERT_EQ(stat(one.c_str(), &oneStat), 0);
+  const unsigned long allocated = static_cast<unsigned long>(oneStat.st_blocks) * 512;
+  char expected[200];
+  snprintf(expected, sizeof expected,
+           "               1 Byte in   1 File,   1 files scanned.\n       %9lu Byte%s allocated.\n",
+           allocated, allocated == 1 ? "" : "s");
+  ProgramResult result = vult(dir, {"one"});
+  EXPECT_EQ(result.out.substr(result.out.size() - strlen(expected)), expected);
+
+  result = vult(dir, {"/b", "one"});
+  EXPECT_EQ(result.out, kScanningDone + "one\n  1 File,   1 files scanned.\n");
+
+  // Nothing matched: one line per specification, then zero totals.
+  result = vult(dir, {"nothing*", "none.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "File not found \"nothing*\"\nFile not found \"none.txt\"\n");
+  EXPECT_EQ(result.out, kScanningDone +
+                            "               0 Bytes in   0 Files,   0 files scanned.\n"
+                            "               0 Bytes allocated.\n");
+}
+
+TEST(VultTest, ByteTotalsDoNotWrapAt4GiB) {
+  TempDir dir;
+  makeFile(dir, "big1", 3ll << 30);
+  makeFile(dir, "big2", 3ll << 30);
+  const ProgramResult result = vult(dir, {"big*"});
+  EXPECT_NE(result.out.find("\n       6442450944 Bytes in   2 Files,   2 files scanned.\n"),
+            std::string::npos)
+      << result.out;
+}
+
+TEST(VultTest, StandardInputAsSpecificationEndsTheRun) {
+  TempDir dir;
+  makeFile(dir, "a.txt");
+  makeFile(dir, "b.doc");
+  ProgramResult result = vult(dir, {"/b", "*.txt", "-", "*.doc"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kScanning);  // collected, neither sorted nor listed
+  EXPECT_EQ(result.err, "Cannot do directory of standard input. \"-\"\n");
+
+  result = vult(dir, {"/b", "/n", "*.txt", "-", "*.doc"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "a.txt\n");  // listed as found, no progress texts
+  EXPECT_EQ(result.err, "Cannot do directory of standard input. \"-\"\n");
+}
+
+TEST(VultTest, NoSortListsAsFoundWithoutProgressTexts) {
+  TempDir dir;
+  makeFile(dir, "x.txt", 5);
+  const ProgramResult result = vult(dir, {"/n", "x.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.find('\r'), std::string::npos);
+  EXPECT_EQ(result.out.rfind("---wa--        5 01/01/01 12:00:00 x.txt\n", 0), 0u) << result.out;
+}
+
+TEST(VultTest, NamesReachAFileAsTheyAre) {
+  TempDir dir;
+  makeFile(dir, "bad\x1b[2Jname");
+  EXPECT_EQ(listedLines(vult(dir, {"/b", "bad*"}).out), Lines{"bad\x1b[2Jname"});
+}
+
+}  // namespace
