@@ -1,0 +1,352 @@
+// PUT and GET end to end: the real program under a pseudo-terminal, media
+// of limited capacity, diskettes swapped between the insert-disk prompts.
+//
+// A medium's capacity is the process's file-size limit (ulimit -f), which
+// SWAF meets as a full medium; every SWA file of a run gets the same room.
+// The drive A: is one directory; at each prompt the test moves the SWA file
+// the last diskette left there into its own "diskette" directory, or puts
+// the diskette that GET is to read there.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "testing/program_runner.h"
+#include "testing/pty_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string randomBytes(size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator());
+  return bytes;
+}
+
+void put32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+void put16(std::string& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<char>(value);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+uint32_t get32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// The 128 header bytes a diskette of the stored file `path` must carry.
+std::string expectedHeader(const std::string& path, const std::string& name, uint32_t totalSize,
+                           uint32_t disk, uint32_t offset, uint32_t length) {
+  std::string bytes(128, '\0');
+  char banner[86];
+  snprintf(banner, sizeof banner, "SWA file containing %-13s, disk %08x.\n\x1A", name.c_str(), disk);
+  memcpy(&bytes[0], banner, strlen(banner));
+  put32(bytes, 86, 0xBAD91CAD);
+  bytes[90] = 1;
+  memcpy(&bytes[93], name.c_str(), name.size());
+  put32(bytes, 106, totalSize);
+  struct stat status;
+  stat(path.c_str(), &status);
+  uint16_t date = 0;
+  uint16_t time = 0;
+  packDosDateTime(status.st_mtime, date, time);
+  put16(bytes, 110, date);
+  put16(bytes, 112, time);
+  put32(bytes, 114, disk);
+  put32(bytes, 118, offset);
+  put32(bytes, 122, length);
+  return bytes;
+}
+
+// The disk numbers that the insert-disk prompts asked for, in order.
+std::vector<int> promptedDisks(const std::string& output) {
+  std::vector<int> disks;
+  std::regex prompt("Insert disk ([0-9]+) in A: and press any key : ");
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), prompt);
+       it != std::sregex_iterator(); ++it) {
+    disks.push_back(std::stoi((*it)[1]));
+  }
+  return disks;
+}
+
+class SwafTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir.file("A"));
+    fs::create_directories(dir.file("disks"));
+    fs::create_directories(dir.file("restored"));
+  }
+
+  PtyOptions ptyOptions() const {
+    PtyOptions options;
+    options.workingDirectory = dir.path();
+    options.environment["BRINDLE_DRIVE_A"] = dir.file("A");
+    return options;
+  }
+
+  RunOptions runOptions() const {
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.environment["BRINDLE_DRIVE_A"] = dir.file("A");
+    return options;
+  }
+
+  // Starts SWAF under a terminal with every file it writes limited to
+  // `capacity` bytes (a multiple of 512).
+  bool startLimited(PtyDriver& pty, size_t capacity, const std::vector<std::string>& args) {
+    std::vector<std::string> shellArgs = {
+        "-c", "ulimit -f " + std::to_string(capacity / 512) + " && exec \"$0\" \"$@\"",
+        programPath("swaf")};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return pty.start("/bin/sh", shellArgs, ptyOptions());
+  }
+
+  std::string medium() const { return dir.file("A/big.swa"); }
+  std::string diskette(int n) const { return dir.file("disks/" + std::to_string(n) + ".swa"); }
+
+  // PUTs big.dat onto media of `capacity` bytes, moving each finished SWA
+  // file into disks/<n>.swa. Returns the number of diskettes.
+  int putOntoDiskettes(size_t capacity, int expectedDisks) {
+    PtyDriver pty;
+    EXPECT_TRUE(startLimited(pty, capacity, {"/put", "big.dat"})) << pty.error();
+    for (int disk = 1; disk <= expectedDisks; ++disk) {
+      EXPECT_TRUE(pty.waitFor("Insert disk " + std::to_string(disk) + " in A: and press any key : "))
+          << pty.output();
+      if (disk > 1) fs::rename(medium(), diskette(disk - 1));
+      pty.type(" ");
+    }
+    EXPECT_EQ(pty.waitExit(), 0) << pty.output();
+    fs::rename(medium(), diskette(expectedDisks));
+    return expectedDisks;
+  }
+
+  // GETs restored/big.dat, handing out the SWA files in `order` (paths), one
+  // at each prompt. Returns everything the terminal showed.
+  std::string getFromDiskettes(const std::vector<std::string>& order, int expectedStatus = 0) {
+    PtyDriver pty;
+    EXPECT_TRUE(pty.start("swaf", {"/get", "restored/big.dat"}, ptyOptions())) << pty.error();
+    for (const std::string& swa : order) {
+      EXPECT_TRUE(pty.waitFor("and press any key : ")) << pty.output();
+      fs::copy_file(swa, medium(), fs::copy_options::overwrite_existing);
+      pty.type("x");
+    }
+    EXPECT_EQ(pty.waitExit(), expectedStatus) << pty.output();
+    return pty.output();
+  }
+
+  TempDir dir;
+};
+
+// A file spread over five diskettes: every header byte, runs that tile the
+// file, and GET with the diskettes out of order, one given twice and one of
+// another set among them.
+TEST_F(SwafTransferTest, SpreadsOverSeveralDiskettesAndComesBackInAnyOrder) {
+  const std::string data = randomBytes(20000, 7);
+  const std::string stored = dir.write("big.dat", data);
+  // 5120 bytes per medium: 4992 data bytes, so 4 full diskettes and 32 bytes.
+  const int disks = putOntoDiskettes(5120, 5);
+  for (int disk = 1; disk <= disks; ++disk) {
+    SCOPED_TRACE(disk);
+    std::string swa = TempDir::read(diskette(disk));
+    uint32_t offset = (disk - 1) * 4992;
+    uint32_t length = disk < 5 ? 4992 : 32;
+    ASSERT_EQ(swa.size(), 128 + length);
+    EXPECT_EQ(swa.substr(0, 128), expectedHeader(stored, "big.dat", 20000, disk, offset, length));
+    EXPECT_EQ(swa.substr(128), data.substr(offset, length));
+  }
+
+  // Another set whose SWA file has the same name: another file big.dat.
+  fs::create_directories(dir.file("other"));
+  dir.write("other/big.dat", randomBytes(300, 8));
+  ProgramResult other = runProgram("swaf", {"/put", "other/big.dat"}, runOptions());
+  ASSERT_EQ(other.status, 0) << other.out << other.err;
+  fs::rename(medium(), dir.file("disks/other.swa"));
+
+  std::string output = getFromDiskettes({diskette(3), dir.file("disks/other.swa"), diskette(1),
+                                         diskette(2), diskette(2), diskette(5), diskette(4)});
+  EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
+  EXPECT_EQ(promptedDisks(output), (std::vector<int>{1, 2, 2, 2, 4, 4, 4}));
+  std::vector<std::string> messages = {
+      "Q: Processing disk 3 out of order (was expecting 1).\r\n",
+      "Q: Disk 1 belongs to another set.\r\n",
+      "Q: Processing disk 1 out of order (was expecting 2).\r\n",
+      "Q: Disk 2 has already been read.\r\n",
+      "Q: Processing disk 5 out of order (was expecting 4).\r\n",
+  };
+  size_t at = 0;
+  for (const std::string& message : messages) {
+    size_t found = output.find(message, at);
+    EXPECT_NE(found, std::string::npos) << message << " in " << output;
+    if (found != std::string::npos) at = found + message.size();
+  }
+  EXPECT_NE(output.find("  % restored/big.dat (Disc 4)\r100%\r"), std::string::npos) << output;
+}
+
+// Without a terminal the first pause goes on and the second ends the run
+// with status 1 and a notice on standard error.
+TEST_F(SwafTransferTest, WithoutKeyboardASecondDisketteEndsTheRun) {
+  dir.write("big.dat", randomBytes(6000, 9));
+  ProgramResult r = runProgram(
+      "/bin/sh", {"-c", "ulimit -f 10 && exec \"$0\" \"$@\"", programPath("swaf"), "/put", "big.dat"},
+      runOptions());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "SWAF: no keyboard to answer \"Insert disk 2 in A:\"; stopped.\n");
+  EXPECT_EQ(TempDir::read(medium()).size(), 5120u);
+  EXPECT_EQ(get32(TempDir::read(medium()), 122), 5120u - 128u);
+}
+
+// From a script: a file that fits one medium, and an empty file, both ways.
+TEST_F(SwafTransferTest, OneDisketteSetsFromAScript) {
+  for (size_t size : {size_t(70000), size_t(0)}) {
+    SCOPED_TRACE(size);
+    const std::string data = randomBytes(size, 11);
+    const std::string stored = dir.write("big.dat", data);
+    ProgramResult put = runProgram("swaf", {"/put", "big.dat"}, runOptions());
+    EXPECT_EQ(put.status, 0) << put.out << put.err;
+    std::string swa = TempDir::read(medium());
+    ASSERT_EQ(swa.size(), 128 + size);
+    EXPECT_EQ(swa.substr(0, 128), expectedHeader(stored, "big.dat", size, 1, 0, size));
+
+    ProgramResult get = runProgram("swaf", {"/get", "restored/big.dat"}, runOptions());
+    EXPECT_EQ(get.status, 0) << get.out << get.err;
+    EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
+    fs::remove(medium());
+    fs::remove(dir.file("restored/big.dat"));
+  }
+}
+
+// The design's format holds sizes in 32 bits: a file of 4 GiB is refused
+// before anything is written.
+TEST_F(SwafTransferTest, RefusesAFileOf4GiB) {
+  std::string stored = dir.write("big.dat", "");
+  fs::resize_file(stored, 4294967296ull);
+  ProgramResult r = runProgram("swaf", {"/put", "big.dat"}, runOptions());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "big.dat is too large: SWA files hold files of less than 4 GiB (4294967296 bytes).\n");
+  EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n");
+  EXPECT_FALSE(fs::exists(medium()));
+}
+
+struct OverwriteCase {
+  const char* title;
+  std::vector<std::string> options;
+  std::vector<std::string> keys;  // typed at each question in turn
+  std::string answers;  // what the terminal shows of them (a key typed ahead
+                        // of the prompt may be echoed before it)
+  int status;
+  bool replaced;
+};
+
+// PUT onto a medium that already holds the SWA file, with each answer.
+TEST_F(SwafTransferTest, PutOverwriteQuestion) {
+  const OverwriteCase cases[] = {
+      {"yes", {}, {"y"}, "Yes\r\n", 0, true},
+      {"all, after a bell", {}, {"xA"}, "\aAll\r\n", 0, true},
+      {"quit", {}, {"q"}, "Quit\r\n0 bytes of big.dat have been SWAF PUT.\r\n", 1, false},
+      {"no, then quit", {}, {"n", "q"},
+       "No\r\nInsert disk 1 in A: and press any key : ", 1, false},
+      {"/over asks nothing", {"/over"}, {}, "", 0, true},
+  };
+  const std::string data = randomBytes(1000, 12);
+  dir.write("big.dat", data);
+  for (const OverwriteCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    dir.write("A/big.swa", "old");
+    std::vector<std::string> args = {"/put", "big.dat"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    PtyDriver pty;
+    ASSERT_TRUE(pty.start("swaf", args, ptyOptions())) << pty.error();
+    ASSERT_TRUE(pty.waitFor("and press any key : "));
+    pty.type(" ");
+    for (const std::string& keys : c.keys) {
+      ASSERT_TRUE(pty.waitFor("A:big.swa (Disk 1) exists, Overwrite (Yes/No/All/Quit) ? "))
+          << pty.output();
+      pty.type(keys);
+      if (keys == "n") {
+        // No: the same diskette is asked for again.
+        ASSERT_TRUE(pty.waitFor("Insert disk 1 in A: and press any key : "));
+        pty.type(" ");
+      }
+    }
+    EXPECT_EQ(pty.waitExit(), c.status) << pty.output();
+    if (!c.answers.empty()) {
+      EXPECT_NE(pty.output().find(c.answers), std::string::npos) << pty.output();
+    }
+    EXPECT_EQ(TempDir::read(medium()).size(), c.replaced ? 1128u : 3u);
+  }
+}
+
+// GET into a file that exists, with each answer: No leaves it and succeeds
+// without asking for a diskette, Quit fails, Yes and All restore.
+TEST_F(SwafTransferTest, GetOverwriteQuestion) {
+  const OverwriteCase cases[] = {
+      {"no", {}, {"n"}, "No\r\n", 0, false},
+      {"quit", {}, {"q"}, "Quit\r\n", 1, false},
+      {"yes", {}, {"y"}, "Yes\r\nInsert disk 1", 0, true},
+      {"all", {}, {"a"}, "All\r\nInsert disk 1", 0, true},
+      {"/over asks nothing", {"/over"}, {}, "", 0, true},
+  };
+  const std::string data = randomBytes(1000, 13);
+  dir.write("big.dat", data);
+  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  for (const OverwriteCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    dir.write("restored/big.dat", "old");
+    std::vector<std::string> args = {"/get", "restored/big.dat"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    PtyDriver pty;
+    ASSERT_TRUE(pty.start("swaf", args, ptyOptions())) << pty.error();
+    for (const std::string& keys : c.keys) {
+      ASSERT_TRUE(pty.waitFor("restored/big.dat exists, Overwrite (Yes/No/All/Quit) ? "));
+      pty.type(keys);
+    }
+    if (c.replaced) {
+      ASSERT_TRUE(pty.waitFor("and press any key : ")) << pty.output();
+      pty.type(" ");
+    }
+    EXPECT_EQ(pty.waitExit(), c.status) << pty.output();
+    if (!c.answers.empty()) {
+      EXPECT_NE(pty.output().find(c.answers), std::string::npos) << pty.output();
+    }
+    if (!c.replaced) {
+      EXPECT_TRUE(promptedDisks(pty.output()).empty()) << pty.output();
+    }
+    EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), c.replaced ? data : "old");
+  }
+}
+
+// A diskette that is no SWA file, or whose data disagree with its header,
+// is refused and the same diskette asked for again.
+TEST_F(SwafTransferTest, RefusesDamagedDiskettes) {
+  const std::string data = randomBytes(3000, 14);
+  dir.write("big.dat", data);
+  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  fs::rename(medium(), diskette(1));
+  std::string good = TempDir::read(diskette(1));
+  dir.write("disks/short.swa", good.substr(0, 100));
+  dir.write("disks/cut.swa", good.substr(0, 2000));
+  dir.write("disks/long.swa", good + "trailing bytes");
+
+  std::string output = getFromDiskettes({dir.file("disks/short.swa"), dir.file("disks/cut.swa"),
+                                         dir.file("disks/long.swa"), diskette(1)});
+  EXPECT_EQ(promptedDisks(output), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_NE(output.find("Q: A:big.swa is not an SWA file.\r\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Q: Disk 1 is damaged: its data does not match its header.\r\n"),
+            std::string::npos);
+  EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
+}
+
+}  // namespace
