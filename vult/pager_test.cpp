@@ -1,0 +1,148 @@
+// The pager at a real terminal: VULT under a pseudo-terminal of 25 rows, keys
+// typed as a user types them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/program_runner.h"
+#include "testing/pty_driver.h"
+
+namespace {
+
+// The prompt as a UTF-8 terminal shows it: the code page 437 Enter key drawn
+// as a left-pointing triangle, a horizontal line and a lower right corner.
+const std::string kPromptUtf8 =
+    "More: [\u25C4\u2500\u2518] = Screen,[ ] = One,[C]ontinuous,[Esc] ?\r";
+const std::string kPromptBytes = "More: [\x11\xC4\xD9] = Screen,[ ] = One,[C]ontinuous,[Esc] ?\r";
+const std::string kErase = std::string(51, ' ') + "\r";
+
+std::string fileName(int i) {
+  char name[8];
+  snprintf(name, sizeof name, "f%02d", i);
+  return name;
+}
+
+// `count` empty files f00, f01, ... in a fresh directory.
+void makeFiles(const TempDir& dir, int count) {
+  for (int i = 0; i < count; ++i) dir.write(fileName(i), "");
+}
+
+// The lines f<first> to f<last> as the terminal shows them.
+std::string linesOf(int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) text += fileName(i) + "\r\n";
+  return text;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+bool startVult(PtyDriver& pty, const TempDir& dir, const std::vector<std::string>& args,
+               const char* locale = "C.UTF-8") {
+  PtyOptions options;
+  options.rows = 25;
+  options.columns = 80;
+  options.environment = {{"LC_ALL", locale}, {"TZ", "UTC"}};
+  options.workingDirectory = dir.path();
+  return pty.start("vult", args, options);
+}
+
+TEST(VultPagerTest, PromptAfter24LinesThenEnterGivesAPageAndOtherKeysWait) {
+  TempDir dir;
+  makeFiles(dir, 30);
+  PtyDriver pty;
+  ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"})) << pty.error();
+  ASSERT_TRUE(pty.waitFor(linesOf(0, 23) + kPromptUtf8));
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type("x"));  // ignored, without a sound
+  EXPECT_EQ(pty.readUntilQuiet(300), "");
+  ASSERT_TRUE(pty.type("\r"));
+  ASSERT_TRUE(pty.waitFor(kErase + linesOf(24, 29) + " 30 Files,  30 files scanned.\r\n"));
+  EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_EQ(countOf(pty.output(), kPromptUtf8), 1u);
+}
+
+TEST(VultPagerTest, BlankGivesOneMoreLineAndThePromptAgain) {
+  TempDir dir;
+  makeFiles(dir, 30);
+  PtyDriver pty;
+  ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"})) << pty.error();
+  ASSERT_TRUE(pty.waitFor(linesOf(0, 23) + kPromptUtf8));
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type(" "));
+  ASSERT_TRUE(pty.waitFor(kErase + linesOf(24, 24) + kPromptUtf8));
+  ASSERT_TRUE(pty.type("\r"));
+  ASSERT_TRUE(pty.waitFor(kErase + linesOf(25, 29)));
+  EXPECT_EQ(pty.waitExit(), 0);
+}
+
+TEST(VultPagerTest, ContinuousRunsOnAndAKeyWhileRunningBringsThePromptBack) {
+  TempDir dir;
+  makeFiles(dir, 80);
+  PtyDriver pty;
+  ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"})) << pty.error();
+  ASSERT_TRUE(pty.waitFor(linesOf(0, 23) + kPromptUtf8));
+  ASSERT_TRUE(pty.waitForKeyMode());
+  // The first C runs on; the second, waiting while it runs, switches the
+  // pause back on, so the prompt comes after the next line.
+  ASSERT_TRUE(pty.type("cc"));
+  ASSERT_TRUE(pty.waitFor(kErase + linesOf(24, 25) + kPromptUtf8));
+  ASSERT_TRUE(pty.type("C"));
+  ASSERT_TRUE(pty.waitFor(kErase + linesOf(26, 79) + " 80 Files,  80 files scanned.\r\n"));
+  EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_EQ(countOf(pty.output(), kPromptUtf8), 2u);
+}
+
+TEST(VultPagerTest, EscWhileSortedStopsTheListingAndTheTotalsFollow) {
+  TempDir dir;
+  makeFiles(dir, 30);
+  PtyDriver pty;
+  ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"})) << pty.error();
+  ASSERT_TRUE(pty.waitFor(kPromptUtf8));
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type("\x1b"));
+  // The line the prompt came after is counted; no further line is printed.
+  ASSERT_TRUE(pty.waitFor(kErase + " 24 Files,  30 files scanned.\r\n"));
+  EXPECT_EQ(pty.waitExit(), 0);
+}
+
+TEST(VultPagerTest, EscWithoutSortingEndsTheProgramWithoutTotals) {
+  TempDir dir;
+  makeFiles(dir, 30);
+  PtyDriver pty;
+  ASSERT_TRUE(startVult(pty, dir, {"/n", "/b", "f*"})) << pty.error();
+  ASSERT_TRUE(pty.waitFor(kPromptUtf8));
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type("\x1b"));
+  EXPECT_EQ(pty.waitExit(), 1);
+  EXPECT_EQ(pty.output().find("Files,"), std::string::npos);
+  EXPECT_EQ(pty.output().find("Scanning"), std::string::npos);
+}
+
+TEST(VultPagerTest, PromptBytesStayCodePage437OnANonUtf8TerminalAndNamesAreShownSafely) {
+  TempDir dir;
+  makeFiles(dir, 23);
+  dir.write("f99\x1b[2J", "");
+  PtyDriver pty;
+  ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"}, "C")) << pty.error();
+  ASSERT_TRUE(pty.waitFor(linesOf(0, 22) + "f99?[2J\r\n" + kPromptBytes));
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type("\r"));
+  EXPECT_EQ(pty.waitExit(), 0);
+}
+
+TEST(VultPagerTest, PauseOffListsWithoutPrompts) {
+  TempDir dir;
+  makeFiles(dir, 30);
+  PtyDriver pty;
+  ASSERT_TRUE(startVult(pty, dir, {"/b", "/p", "f*"})) << pty.error();
+  ASSERT_TRUE(pty.waitFor(linesOf(0, 29) + " 30 Files,  30 files scanned.\r\n"));
+  EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_EQ(pty.output().find("More:"), std::string::npos);
+}
+
+}  // namespace
