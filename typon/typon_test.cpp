@@ -1,0 +1,138 @@
+// TYPON end to end: the real program over real files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "testing/program_runner.h"
+
+namespace {
+
+const std::string kUsage = "TYPON [/Help] [/atf] [/v(stv)] Files ...";
+
+std::string helpScreen() {
+  return std::string("TYPON   V0.42 Protext \"run off\".\n") + kCopyrightLine + "\n\n" + kUsage +
+         "\n\nThe options are :\n\n"
+         " -a  Do not output ANSI control sequences.\n"
+         " -t  Show the title of each document as it is formatted.\n"
+         " -f  Do not use FormFeeds in the output.\n"
+         " -v  Apply Protext View switches:\n"
+         "     -vs  Show soft spaces and non-break spaces.\n"
+         "     -vt  Show tabs and carriage returns.\n"
+         "     -vv  Show and do not act on control codes.\n\n"
+         "TYPON is a RunOff utility which converts files formatted by the Protext (tm)   \n"
+         "wordprocessing system into plain text files.  It uses ANSI control sequences to\n"
+         "convert embedded control codes, and requires an ANSI terminal or screen driver\n"
+         "to operate effectively.  Optional support for LaserJet and Epson compatible\n"
+         "printers is planned for a later version.\n\n"
+         "Protext is available from Arnor Ltd of Peterborough, U.K..\n";
+}
+
+TEST(Typon, HelpScreen) {
+  for (const char* request : {"-?", "-HELP", "/help"}) {
+    ProgramResult result = runProgram("typon", {request});
+    EXPECT_EQ(result.out, helpScreen()) << request;
+    EXPECT_EQ(result.status, 0) << request;
+  }
+  // Without a document the help screen is a usage error.
+  ProgramResult bare = runProgram("typon", {"-a"});
+  EXPECT_EQ(bare.out, helpScreen());
+  EXPECT_EQ(bare.status, 1);
+}
+
+TEST(Typon, OptionErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-v", "x"}, "Option 'v' must be followed by at least one of 'stv'.\n" + kUsage, 1},
+      {{"-V"}, "Option 'V' must be followed by at least one of 'stv'.\n" + kUsage, 1},
+      {{"-av", "x"}, "Option 'v' must be on its own.\n" + kUsage + "\n", 1},
+      {{"-vx", "x"}, "Unknown flag -vx.\n" + kUsage + "\n", 1},
+      {{"-vsX"}, "Unknown flag -vX.\n" + kUsage + "\n", 1},
+      {{"-a?"}, "Option '?' must be on its own.\n" + kUsage + "\n", 1},
+      // With '-' as switch character, "a-" clears a and 'v' is inside the group.
+      {{"-a-vt"}, "Option 'v' must be on its own.\n" + kUsage + "\n", 1},
+      {{"-!", "x"}, "Option '!' is not supported.\n" + kUsage + "\n", 0},
+      {{"-q", "x"}, "Unrecognised option 'q' in \"-q\".\n" + kUsage + "\n", 0},
+  };
+  for (const Case& c : cases) {
+    ProgramResult result = runProgram("typon", c.args);
+    EXPECT_EQ(result.out, c.out) << c.args[0];
+    EXPECT_EQ(result.status, c.status) << c.args[0];
+  }
+}
+
+TEST(Typon, OptionsAndViewSwitches) {
+  TempDir dir;
+  // One line per page, no margins: a line shows exactly what it became.
+  std::string document = dir.write("doc.pro", ">ZM\n>PL 1\n\x05\xe2" "a\t\x05\x90" "b\x05\xe2\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{}, "\x1b[0m\x1b[1ma       b\x1b[0m\n\f"},
+      {{"-a"}, "a       b\n\f"},
+      {{"-f", "-a"}, "a       b\n"},
+      {{"-af"}, "a       b\n"},
+      // '+' sets a flag: ANSI output stays on.
+      {{"-a+f-"}, "\x1b[0m\x1b[1ma       b\x1b[0m\n"},
+      {{"-a", "-f", "-f"}, "a       b\n\f"},
+      {{"-a", "-vst"}, "a\x10     \xfa" "b\x11\xd9\n\f"},
+      {{"-a", "-vs+t-"}, "a      \xfa" "b\n\f"},
+      {{"-a", "-vs", "-vS"}, "a       b\n\f"},
+      {{"-a", "-VV"}, "ba       bb\n\f"},
+      {{"/a/vt"}, "a\x10      b\x11\xd9\n\f"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(document);
+    ProgramResult result = runProgram("typon", args);
+    std::string name = c.options.empty() ? "defaults" : c.options.back();
+    EXPECT_EQ(result.out, c.out) << name;
+    EXPECT_EQ(result.status, 0) << name;
+  }
+}
+
+TEST(Typon, OperandsTitlesAndFailures) {
+  TempDir dir;
+  std::string first = dir.write("first.pro", ">ZM\n>PL 1\none\n");
+  std::string second = dir.write("second.pro", ">ZM\n>PL 1\ntwo\n");
+  std::string missing = dir.file("missing.pro");
+  RunOptions stdinOptions;
+  stdinOptions.input = ">ZM\n>PL 1\nin\n";
+  // Options after the operands apply to every operand.
+  ProgramResult result = runProgram("typon", {first, missing, "-", second, "-ta"}, stdinOptions);
+  EXPECT_EQ(result.out, "\nDocument " + first + ":\n\none\n\f" + "File not found \"" + missing + "\"\n" +
+                            "\nDocument -:\n\nin\n\f" + "\nDocument " + second + ":\n\ntwo\n\f");
+  EXPECT_EQ(result.status, 0);
+
+  ProgramResult directory = runProgram("typon", {dir.path(), first, "-a"});
+  EXPECT_EQ(directory.out, "Access denied \"" + dir.path() + "\"\none\n\f");
+  EXPECT_EQ(directory.status, 0);
+}
+
+TEST(Typon, LostOutputIsAFailure) {
+  TempDir dir;
+  std::string document = dir.write("doc.pro", "line\n");
+  ProgramResult result = runProgram("/bin/sh", {"-c", programPath("typon") + " \"$0\" > /dev/full", document});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("typon: output could not be written: "), std::string::npos) << result.err;
+}
+
+TEST(Typon, LongLinesAndBinaryBytesPassThrough) {
+  TempDir dir;
+  std::string binary;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != 5 && byte != 9 && byte != 10 && byte != 13 && byte != 138) binary += char(byte);
+  }
+  std::string document = dir.write("doc.pro", ">ZM\n>PL 2\n" + std::string(2000, 'x') + "\n" + binary + "\n");
+  ProgramResult result = runProgram("typon", {"-a", document});
+  EXPECT_EQ(result.out, std::string(1024, 'x') + "\n" + binary + "\n\f");
+}
+
+}  // namespace
