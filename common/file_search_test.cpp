@@ -1,0 +1,256 @@
+#include "file_search.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testing/program_runner.h"
+
+namespace {
+
+TEST(FileSpecTest, SplitsIntoDriveDirectoryAndName) {
+  struct Case {
+    const char* operand;
+    const char* drive;
+    const char* directory;
+    const char* name;
+    uint16_t flags;
+  } cases[] = {
+      {"A:\\tmp\\*.bak", "A:", "\\tmp\\", "*.bak", 1 | 2 | 4 | 8},
+      {"A:x", "A:", "", "x", 1 | 4},
+      {"a/b\\c", "", "a/b\\", "c", 2 | 4},
+      {"dir\\", "", "dir\\", "", 2},
+      {"", "", "", "", 0},
+      {"/tmp/x[ab]", "", "/tmp/", "x[ab]", 2 | 4 | 8},
+      {"{a,b}", "", "", "{a,b}", 4 | 8},
+      {"c:", "c:", "", "", 1},
+  };
+  for (const auto& c : cases) {
+    const FileSpec spec(c.operand);
+    EXPECT_EQ(spec.drive, c.drive) << c.operand;
+    EXPECT_EQ(spec.directory, c.directory) << c.operand;
+    EXPECT_EQ(spec.name, c.name) << c.operand;
+    EXPECT_EQ(spec.flags, c.flags) << c.operand;
+    EXPECT_EQ(spec.fullName(), c.operand);
+  }
+}
+
+TEST(AttributeListTest, ReadsSignsAndLetters) {
+  struct Case {
+    const char* list;
+    char switchChar;
+    int stop;  // where reading stopped, -1 for a bad character
+    char bad;
+    AttributeMask mask;
+  } cases[] = {
+      {"", '/', 0, 0, {0x37, 0, 0}},
+      {"/s", '/', 0, 0, {0, 0, 0}},
+      {"+h+S-r", '/', 6, 0, {0x06, 0x01, 0}},
+      {"dA", '/', 2, 0, {0, 0, 0x30}},
+      {"+n-v", '/', 4, 0, {0x80, 0x08, 0}},
+      {"+h/s", '/', 2, 0, {0x02, 0, 0}},
+      {"+h-r", '-', 2, 0, {0x02, 0, 0}},  // the switch character comes before a sign
+      {"+x", '/', -1, 'x', {}},
+      {"r+", '/', -1, '\0', {}},
+      {"+/", '/', -1, '/', {}},
+      {"h!", '-', -1, '!', {}},
+  };
+  for (const auto& c : cases) {
+    AttributeMask mask;
+    char bad = '?';
+    const char* stop = readAttributeList(c.list, c.switchChar, mask, &bad);
+    if (c.stop < 0) {
+      EXPECT_EQ(stop, nullptr) << c.list;
+      EXPECT_EQ(bad, c.bad) << c.list;
+      continue;
+    }
+    EXPECT_EQ(stop, c.list + c.stop) << c.list;
+    EXPECT_EQ(mask.include, c.mask.include) << c.list;
+    EXPECT_EQ(mask.exclude, c.mask.exclude) << c.list;
+    EXPECT_EQ(mask.require, c.mask.require) << c.list;
+  }
+}
+
+// Records every call of the per-entry operation.
+class RecordingSearch : public FileSearch {
+ public:
+  using FileSearch::FileSearch;
+
+  int16_t processEntry(const char* prefixText, const char* subdirectory, const char* fullPath, int width,
+                       const FindEntry& entry) override {
+    EXPECT_EQ(prefixText, prefix);
+    EXPECT_EQ(std::string(fullPath).rfind(prefix + subdirectory, 0), 0u) << fullPath;
+    paths.push_back(fullPath);
+    names.push_back(entry.name);
+    widths.push_back(width);
+    attributes.push_back(entry.attributes);
+    return answer;
+  }
+
+  std::vector<std::string> paths;
+  std::vector<std::string> names;
+  std::vector<int> widths;
+  std::vector<uint16_t> attributes;
+  int16_t answer = 1;
+};
+
+// root: a.bak, b.txt, .h.bak, UPPER.BAK, locked.bak (read-only), pipe.bak
+// (FIFO), link.bak -> sub, sub/c.bak, sub/deep/d.bak, .hid/e.bak, empty/
+class FileSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"a.bak", "b.txt", ".h.bak", "UPPER.BAK", "locked.bak", "sub/c.bak",
+                             "sub/deep/d.bak", ".hid/e.bak"}) {
+      tree.write(name, "x");
+    }
+    chmod(tree.file("locked.bak").c_str(), 0444);
+    mkfifo(tree.file("pipe.bak").c_str(), 0644);
+    symlink("sub", tree.file("link.bak").c_str());
+    mkdir(tree.file("empty").c_str(), 0755);
+    root = tree.path() + "/";
+  }
+
+  // Runs a search over `operand` and returns its result; the search stays
+  // for inspection.
+  int run(const std::string& operand, int16_t recursive, uint16_t include, uint16_t exclude = 0,
+          uint16_t require = 0) {
+    search = std::make_unique<RecordingSearch>(FileSpec(operand.c_str()), recursive, 0);
+    search->mask = {include, exclude, require};
+    return search->search();
+  }
+
+  std::vector<std::string> relativePaths() const {
+    std::vector<std::string> relative;
+    for (const std::string& path : search->paths) relative.push_back(path.substr(root.size()));
+    std::sort(relative.begin(), relative.end());
+    return relative;
+  }
+
+  TempDir tree;
+  std::string root;
+  std::unique_ptr<RecordingSearch> search;
+};
+
+using Paths = std::vector<std::string>;
+
+TEST_F(FileSearchTest, OneDirectory) {
+  EXPECT_EQ(run(root + "*.bak", 0, 0), 1);
+  // The link is an entry of its own, not the directory it points at.
+  EXPECT_EQ(relativePaths(), (Paths{"UPPER.BAK", "a.bak", "link.bak", "locked.bak"}));
+  EXPECT_EQ(search->matched, 4u);
+  EXPECT_EQ(search->processed, 4u);
+  EXPECT_EQ(search->scanned, 4u);  // the search form already kept the rest away
+
+  EXPECT_EQ(run(root + "*.bak", 0, 0x02 | 0x04), 1);
+  EXPECT_EQ(relativePaths(), (Paths{".h.bak", "UPPER.BAK", "a.bak", "link.bak", "locked.bak", "pipe.bak"}));
+  for (size_t k = 0; k < search->names.size(); ++k) {
+    if (search->names[k] == "pipe.bak") EXPECT_EQ(search->attributes[k], 0x24);
+  }
+}
+
+TEST_F(FileSearchTest, DescendsFirstAndJoinsWithBackslashes) {
+  EXPECT_EQ(run(root + "*.bak", 1, 0), 1);
+  const Paths expectedOrder = {root + "sub\\deep\\d.bak", root + "sub\\c.bak"};
+  ASSERT_GE(search->paths.size(), 2u);
+  EXPECT_EQ(Paths(search->paths.begin(), search->paths.begin() + 2), expectedOrder);
+  EXPECT_EQ(relativePaths(),
+            (Paths{"UPPER.BAK", "a.bak", "link.bak", "locked.bak", "sub\\c.bak", "sub\\deep\\d.bak"}));
+
+  // Hidden directories are entered only when hidden entries are included.
+  EXPECT_EQ(run(root + "*.bak", 1, 0x02), 1);
+  EXPECT_EQ(relativePaths(), (Paths{".h.bak", ".hid\\e.bak", "UPPER.BAK", "a.bak", "link.bak", "locked.bak",
+                                    "sub\\c.bak", "sub\\deep\\d.bak"}));
+
+  // A directory with a match only deep down still gives 1.
+  EXPECT_EQ(run(root + "d.*", 1, 0), 1);
+  EXPECT_EQ(relativePaths(), (Paths{"sub\\deep\\d.bak"}));
+  EXPECT_EQ(run(root + "sub/", 1, 0), 0);  // an empty name part matches nothing, at any level
+  EXPECT_EQ(currentError(), kErrorNoMoreFiles);
+}
+
+TEST_F(FileSearchTest, DotEntriesOnlyWithoutRecursion) {
+  EXPECT_EQ(run(root + "empty/*", 0, 0x10), 1);
+  EXPECT_EQ(search->names, (Paths{".", ".."}));
+  EXPECT_EQ(search->scanned, 2u);
+  EXPECT_EQ(run(root + "empty/*", 1, 0x10), 0);
+  EXPECT_EQ(search->scanned, 2u);  // scanned, never handed on
+  EXPECT_EQ(search->matched, 0u);
+  EXPECT_EQ(currentError(), kErrorNoMoreFiles);
+}
+
+TEST_F(FileSearchTest, FiltersAndCounters) {
+  EXPECT_EQ(run(root + "*.bak", 0, 0, 0, 0x01), 1);  // read-only required
+  EXPECT_EQ(relativePaths(), (Paths{"locked.bak"}));
+  EXPECT_EQ(run(root + "*.bak", 0, 0, 0x01), 1);  // read-only excluded
+  EXPECT_EQ(relativePaths(), (Paths{"UPPER.BAK", "a.bak", "link.bak"}));
+  EXPECT_EQ(run(root + "*.bak", 0, 0, 0x20), 0);  // every file has the archive bit
+  EXPECT_EQ(search->scanned, 4u);
+  EXPECT_EQ(currentError(), kErrorNoMoreFiles);
+
+  search = std::make_unique<RecordingSearch>(FileSpec((root + "[ab].*").c_str()), 0, 0);
+  search->answer = -1;  // any nonzero answer counts as processed
+  EXPECT_EQ(search->search(), 1);
+  EXPECT_EQ(search->processed, 2u);
+  search->answer = 0;
+  EXPECT_EQ(search->search(), 1);
+  EXPECT_EQ(search->matched, 4u);  // counters add up over calls
+  EXPECT_EQ(search->processed, 2u);
+}
+
+TEST_F(FileSearchTest, NothingFoundLeavesTheReason) {
+  EXPECT_EQ(run(root + "*.zip", 1, 0), 0);
+  EXPECT_EQ(currentError(), kErrorFileNotFound);
+  EXPECT_EQ(run(root + "missing/*.bak", 0, 0), 0);
+  EXPECT_EQ(currentError(), kErrorPathNotFound);
+}
+
+TEST_F(FileSearchTest, WidthIsTheNextMultipleOfSixteen) {
+  tree.write("x.bak", "");
+  tree.write("0123456789a.bak", "");  // "A:\" and this: 18 characters
+  tree.write("0123456789.bak", "");   // 16 characters
+  setenv("BRINDLE_DRIVE_A", tree.path().c_str(), 1);
+  const struct {
+    const char* operand;
+    int width;
+  } cases[] = {{"A:\\x.bak", 16}, {"A:\\0123456789.bak", 32}, {"A:\\0123456789a.bak", 32}};
+  for (const auto& c : cases) {
+    RecordingSearch one(FileSpec(c.operand), 0, 0);
+    EXPECT_EQ(one.search(), 1) << c.operand;
+    EXPECT_EQ(one.paths, Paths{c.operand});
+    EXPECT_EQ(one.widths, std::vector<int>{c.width}) << c.operand;
+  }
+  unsetenv("BRINDLE_DRIVE_A");
+}
+
+TEST_F(FileSearchTest, LowerCaseNamesKeepTheirHostPaths) {
+  RecordingSearch lower(FileSpec((root + "upper.*").c_str()), 0, 1);
+  EXPECT_EQ(lower.search(), 1);
+  EXPECT_EQ(lower.names, Paths{"upper.bak"});
+  EXPECT_EQ(lower.paths, Paths{root + "UPPER.BAK"});
+}
+
+// A name in the current directory that looks like a drive must not turn into
+// that drive: a directory "c:" is not the root.
+TEST_F(FileSearchTest, DriveLikeNamesStayInTheirDirectory) {
+  tree.write("inner/c:/x.bak", "");
+  tree.write("inner/c:y.bak", "");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(tree.file("inner").c_str()), 0);
+  RecordingSearch drives(FileSpec("*.bak"), 1, 0);
+  const int result = drives.search();
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(result, 1);
+  std::sort(drives.paths.begin(), drives.paths.end());
+  EXPECT_EQ(drives.paths, (Paths{".\\c:\\x.bak", ".\\c:y.bak"}));
+}
+
+}  // namespace
