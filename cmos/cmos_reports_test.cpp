@@ -83,6 +83,21 @@ TEST(DateTimeReport, ClockAlarmDoubtMarkAndDst) {
   }
 }
 
+TEST(TimeText, UnavailableWhenTheTextDoesNotFitItsBuffer) {
+  std::tm when{};
+  when.tm_year = 93;
+  when.tm_mon = 5;
+  when.tm_mday = 21;
+  when.tm_hour = 22;
+  EXPECT_EQ(timeText(when, kPlainCountry), "06/21/93 22:00:00");
+  // 31 characters and the NUL fill the 32-character buffer; one more does not fit.
+  when.tm_hour = 1000000000;
+  when.tm_min = 10000000;
+  EXPECT_EQ(timeText(when, kPlainCountry), "06/21/93 1000000000:10000000:00");
+  when.tm_min = 100000000;
+  EXPECT_EQ(timeText(when, kPlainCountry), "Unavailable");
+}
+
 TEST(DiagnosticsReport, StarsTheFailureBits) {
   const struct {
     uint8_t status;
