@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "file_search.h"
 #include "platform.h"
+#include "platform_media.h"
 #include "swa_header.h"
 #include "swaf_console.h"
 #include "swaf_get.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
 
   if (operation == (kGet | kPut)) usageError(swaf_text::kOnlyOne);
   printf(swaf_text::kBanner, swaf_text::kMajor, swaf_text::kMinor);
+  treatFileSizeLimitAsFull();
   if (operation == kGet) return swafGet(file, swaPath, drive.c_str());
   return swafPut(file, swaPath, drive.c_str(), fileSpec.name.c_str());
 }

@@ -240,6 +240,32 @@ TEST_F(SwafTransferTest, RefusesAFileOf4GiB) {
   EXPECT_FALSE(fs::exists(medium()));
 }
 
+// Failures that end a run, with their messages and statuses.
+TEST_F(SwafTransferTest, FailuresEndTheRun) {
+  fs::create_directories(dir.file("somedir"));
+  dir.write("small.dat", randomBytes(3000, 15));
+  ASSERT_EQ(runProgram("swaf", {"/put", "small.dat"}, runOptions()).status, 0);
+  const std::string limited = "ulimit -f 1 && exec \"$0\" \"$@\"";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{programPath("swaf"), "/put", "missing.dat"}, "File not found \"missing.dat\"\n"},
+      {{programPath("swaf"), "/put", "somedir"}, "Access denied \"somedir\"\n"},
+      // The restored file may hold 512 bytes only.
+      {{"-c", limited, programPath("swaf"), "/get", "restored/small.dat"},
+       "Out of space for restored/small.dat.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::string program = c.args[0] == "-c" ? "/bin/sh" : c.args[0];
+    std::vector<std::string> args(c.args.begin() + (c.args[0] == "-c" ? 0 : 1), c.args.end());
+    ProgramResult r = runProgram(program, args, runOptions());
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
 struct OverwriteCase {
   const char* title;
   std::vector<std::string> options;
