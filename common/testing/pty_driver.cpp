@@ -53,7 +53,9 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 PtyDriver::~PtyDriver() {
   if (running()) {
-    kill(pid_, SIGKILL);
+    // The program leads its own session and process group: take whatever it
+    // started along with it.
+    kill(-pid_, SIGKILL);
     reap(true);
   }
   if (master_ >= 0) close(master_);

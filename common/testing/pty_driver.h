@@ -36,8 +36,8 @@ class PtyDriver {
   static constexpr int kDefaultTimeoutMs = 10000;
 
   PtyDriver() = default;
-  // Kills a child that is still running (SIGKILL), reaps it and closes the
-  // terminal.
+  // Kills a program that is still running (SIGKILL to its process group),
+  // reaps it and closes the terminal.
   ~PtyDriver();
   PtyDriver(const PtyDriver&) = delete;
   PtyDriver& operator=(const PtyDriver&) = delete;
