@@ -4,7 +4,7 @@
 //
 // A failing call returns -1 (or null / false) and leaves a DOS-style error
 // code in the current error number (see currentError()); the texts for the
-// codes are the suite's own (error_text.h).
+// codes are the suite's own (errorText() in prompts.h).
 #pragma once
 
 #include <cstdint>

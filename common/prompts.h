@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <ctime>
 
-// Waits for one of `keys` (lower-case letters), echoing each key at the
-// console cursor followed by a backspace and beeping at any other key.
-// Returns the index of the key pressed. Without a keyboard it returns the
-// index of 'n' when `keys` has one, else strlen(keys): a refusal.
+// Waits for one of `keys` (lower-case letters; upper case is taken as the
+// same), echoing each printable key at the console cursor followed by a
+// backspace and beeping at any other key. Returns the index of the key
+// pressed. A function key (first code 0) returns strlen(keys), a refusal, and
+// leaves its second code to the next read; a cursor key beeps at both codes.
+// Without a keyboard it returns the index of 'n' when `keys` has one, else
+// strlen(keys).
 int promptChoice(const char* keys);
 
 // The text for an error code (a constant, or a buffer the next call reuses).
