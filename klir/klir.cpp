@@ -1,0 +1,75 @@
+// KLIR: deletes the files that match file specifications, with confirmation,
+// read-only override, zeroing and directory removal.
+#include <cstdio>
+#include <cstring>
+
+#include "file_search.h"
+#include "klir_command_line.h"
+#include "klir_search.h"
+#include "klir_settings.h"
+#include "klir_texts.h"
+#include "platform.h"
+#include "prompts.h"
+
+// Carried in the program, never printed.
+[[gnu::used]] static const char kIdentification[] = "@(#) KLIR\t1.23 (Brindle Tool Suite) Jun 21 1993";
+
+namespace {
+
+// Shows what a specification will delete and asks; true for yes.
+bool confirmSpecification(const FileSpec& spec) {
+  const KlirSettings& settings = klirSettings;
+  printf(klir::kPathLine, shownName(spec.drive.c_str(), stdout).c_str(),
+         shownName(spec.directory.c_str(), stdout).c_str());
+  printf(klir::kFilespecLine, shownName(spec.name.c_str(), stdout).c_str());
+  if (settings.subdirectories) puts(klir::kSubdirectoriesWarning);
+  if (settings.zero) puts(klir::kZeroWarning);
+  if (settings.removeDirectories) puts(klir::kDirectoriesWarning);
+  if (settings.overrideReadOnly) puts(klir::kReadOnlyWarning);
+  fputs(klir::kConfirmQuestion, stdout);
+  fflush(stdout);
+  if (promptChoice("ny") == 1) {
+    puts(klir::kYes);
+    return true;
+  }
+  puts(klir::kNo);
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KlirCommandLine commandLine(argc, argv);
+  commandLine.scanOptions();
+  if (commandLine.argCount == 0) {
+    puts(klir::kIncorrectArguments);
+    commandLine.showHelpWithSlash();
+    return 1;
+  }
+
+  const KlirSettings& settings = klirSettings;
+  uint32_t total = 0;
+  for (int i = 0; i < commandLine.argCount; ++i) {
+    const char* operand = commandLine.args[i];
+    if (strcmp(operand, "-") == 0) {
+      fflush(stdout);
+      fputs(klir::kStandardInput, stderr);
+      return 1;
+    }
+    FileSpec spec(operand);
+    KlirSearch search(spec, settings.subdirectories, 0);
+    search.mask = settings.mask;
+    if (!settings.assumeYes && !settings.promptEach && !confirmSpecification(spec)) continue;
+
+    int result = search.search("");
+    if (result < 0) break;
+    if (result == 0) {
+      fflush(stdout);
+      reportFailure(stderr, operand);
+    } else {
+      total += search.processed;
+    }
+  }
+  printf(klir::kTotals, static_cast<unsigned long>(total), total == 1 ? "" : "s");
+  return 0;
+}

@@ -1,0 +1,98 @@
+#include "klir_search.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "klir_settings.h"
+#include "klir_texts.h"
+#include "platform.h"
+#include "prompts.h"
+
+namespace {
+
+// "ndvrash": each attribute's letter, or '-' ('w' for a writable entry).
+void printAttributes(uint16_t attributes) {
+  putchar((attributes & kAttrN) ? 'n' : '-');
+  putchar((attributes & kAttrDirectory) ? 'd' : '-');
+  putchar((attributes & kAttrVolume) ? 'v' : '-');
+  putchar((attributes & kAttrReadOnly) ? 'r' : 'w');
+  putchar((attributes & kAttrArchive) ? 'a' : '-');
+  putchar((attributes & kAttrSystem) ? 's' : '-');
+  putchar((attributes & kAttrHidden) ? 'h' : '-');
+}
+
+void printListingLine(const FindEntry& entry, const std::string& shownPath, int width) {
+  char date[kListingDateSize];
+  const char* dateText = formatDateTime(entry.writeDate, entry.writeTime, date, sizeof date) ? date : kBadDateTime;
+  printAttributes(entry.attributes);
+  printf(" %8lu ", static_cast<unsigned long>(entry.size));
+  fputs(dateText, stdout);
+  printf(" %-*s", width, shownPath.c_str());
+}
+
+bool isDotOrDotDot(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
+
+// Asks about one entry; true for yes.
+bool confirmEntry() {
+  fputs(klir::kEntryQuestion, stdout);
+  fflush(stdout);
+  if (promptChoice("ny") == 1) {
+    puts(klir::kYes);
+    return true;
+  }
+  puts(klir::kNo);
+  return false;
+}
+
+}  // namespace
+
+int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, const char* fullPath,
+                                 int width, const FindEntry& entry) {
+  const KlirSettings& settings = klirSettings;
+  const std::string shownPath = shownName(fullPath, stdout);
+
+  // A read-only entry is skipped, or made writable before anything else, so
+  // that it stays writable even when it is then answered No or left alone.
+  if (entry.attributes & kAttrReadOnly) {
+    if (!settings.overrideReadOnly) {
+      if (settings.verbose) printf(klir::kReadOnlySkipped, width, shownPath.c_str());
+      return 0;
+    }
+    if (setAttributes(fullPath, entry.attributes & ~kAttrReadOnly) != 0) {
+      if (settings.verbose) printf(klir::kCannotUnprotect, width, shownPath.c_str());
+      return 0;
+    }
+  }
+
+  const bool listed = settings.promptEach || settings.verbose;
+  if (listed) printListingLine(entry, shownPath, width);
+  if (settings.promptEach) {
+    if (!confirmEntry()) return 0;
+  } else if (listed) {
+    putchar('\n');
+  }
+
+  const std::string relative = std::string(subdirectory) + entry.name;
+  if (entry.attributes & kAttrDirectory) {
+    if (isDotOrDotDot(entry.name)) return 0;
+    if (!settings.removeDirectories || settings.noAction) return 1;
+    if (deleteFoundEntry(prefix, relative.c_str(), true) == 0) return 1;
+    reportFailure(stdout, fullPath);
+    return 0;
+  }
+
+  // The zeros must be on the disk before the name goes: a wipe that failed
+  // leaves the file in place and uncounted. A symbolic link is deleted as
+  // itself; whatever it points to is not touched.
+  if (settings.zero && !settings.noAction && zeroFoundFile(prefix, relative.c_str()) < 0) {
+    reportFailure(stdout, fullPath);
+    return 0;
+  }
+  if (settings.noAction) return 1;
+  if (deleteFoundEntry(prefix, relative.c_str(), false) != 0) {
+    reportFailure(stdout, fullPath);
+    return 0;
+  }
+  return 1;
+}

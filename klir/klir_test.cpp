@@ -1,0 +1,326 @@
+// KLIR end to end: the real program on real temporary trees, its questions
+// answered through a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform.h"
+#include "testing/program_runner.h"
+#include "testing/pty_driver.h"
+
+namespace {
+
+const std::string kUsage = "KLIR [/Help] [/Options[-|+]] Filespecs ...\n";
+
+ProgramResult klir(const TempDir& dir, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  options.environment["LC_ALL"] = "C";
+  return runProgram("klir", args, options);
+}
+
+bool exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+bool writable(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+}
+
+void makeReadOnly(const std::string& path) { chmod(path.c_str(), 0444); }
+
+TEST(KlirTest, NoOperandShowsTheHelpScreenWithSlash) {
+  TempDir dir;
+  ProgramResult result = klir(dir, {"-s"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "Incorrect number of arguments.\n\n"
+            "KLIR    V1.23 Extended Delete.\n"
+            "Copyright (c) 1993 The Brindle Tool Suite authors.\n\n" +
+                kUsage +
+                "     Enhanced wildcards *,?,[],{} may be used in Filespecs.\n\n"
+                "Where the options are ('+' means currently enabled) :\n"
+                " /s+ Search subdirectories               /d- Remove directories also            "
+                " /n- No action, just display filenames   /p- Prompt before deleting             "
+                " /r- Override READ-ONLY protection       /v+ Display names as deleted           "
+                " /y- Assume yes to initial prompt        /z- Zero contents of file              "
+                " /a  Include/Exclude file by attribute +|-[ndvRASH]\n");
+}
+
+struct OptionCase {
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+TEST(KlirTest, OptionErrors) {
+  TempDir dir;
+  const OptionCase cases[] = {
+      {{"-sa", "x"}, "Unrecognised option 'a' in \"-sa\".\n" + kUsage, 0},
+      {{"-a+q", "x"}, "Unrecognised attribute 'q'.  Use N, D, V, R, A, S, or H.\n" + kUsage, 1},
+      {{"/a+", "x"}, std::string("Unrecognised attribute '") + '\0' + "'.  Use N, D, V, R, A, S, or H.\n" + kUsage, 1},
+      {{"-!", "x"}, "Option '!' is not supported.\n" + kUsage, 0},
+      {{"-s?", "x"}, "Option '?' must be on its own.\n" + kUsage, 1},
+      {{"-x", "x"}, "Unrecognised option 'x' in \"-x\".\n" + kUsage, 0},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ProgramResult result = klir(dir, c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+TEST(KlirTest, ListsDeletesAndCounts) {
+  TempDir dir;
+  dir.write("notes.bak", std::string(1234, 'x'));
+  dir.write("keep.txt", "keep");
+  ProgramResult result = klir(dir, {"notes.bak", "/y"});
+  EXPECT_EQ(result.status, 0);
+  // Attributes, size in eight columns, date text, path padded to 16.
+  std::regex line(R"(---wa--     1234 \d\d/\d\d/\d\d \d\d:\d\d:\d\d notes\.bak       \n       1 file deleted\.\n)");
+  EXPECT_TRUE(std::regex_match(result.out, line)) << result.out;
+  EXPECT_FALSE(exists(dir.file("notes.bak")));
+  EXPECT_TRUE(exists(dir.file("keep.txt")));
+
+  dir.write("a.bak", "");
+  dir.write("b.bak", "");
+  result = klir(dir, {"-yv-", "*.bak"});
+  EXPECT_EQ(result.out, "       2 files deleted.\n");
+}
+
+TEST(KlirTest, NoActionCountsWithoutTouching) {
+  TempDir dir;
+  dir.write("a.bak", "a");
+  std::string protectedFile = dir.write("b.bak", "b");
+  makeReadOnly(protectedFile);
+  ProgramResult result = klir(dir, {"/y/n/v-/r", "*.bak"});
+  EXPECT_EQ(result.out, "       2 files deleted.\n");
+  EXPECT_TRUE(exists(dir.file("a.bak")));
+  EXPECT_TRUE(exists(protectedFile));
+  // With r the read-only bit is cleared before anything else, n or not.
+  EXPECT_TRUE(writable(protectedFile));
+}
+
+TEST(KlirTest, ReadOnlyFilesAreSkippedUnlessOverridden) {
+  TempDir dir;
+  std::string protectedFile = dir.write("ro.bak", "r");
+  makeReadOnly(protectedFile);
+  ProgramResult result = klir(dir, {"/y", "ro.bak"});
+  EXPECT_EQ(result.out, "ro.bak           is READ-ONLY, skipped.\n       0 files deleted.\n");
+  EXPECT_TRUE(exists(protectedFile));
+  result = klir(dir, {"/y/v-", "ro.bak"});
+  EXPECT_EQ(result.out, "       0 files deleted.\n");
+  result = klir(dir, {"/y/v-/r", "ro.bak"});
+  EXPECT_EQ(result.out, "       1 file deleted.\n");
+  EXPECT_FALSE(exists(protectedFile));
+}
+
+TEST(KlirTest, SubdirectoriesAndDirectoryRemoval) {
+  TempDir dir;
+  dir.write("t/x.bak", "");
+  dir.write("t/a/x.bak", "");
+  dir.write("t/a/b/x.bak", "");
+  dir.write("t/a/b/keep.txt", "");
+  dir.write("t/c/x.bak", "");
+  ProgramResult result = klir(dir, {"/s/y/v-", "t/*.bak"});
+  EXPECT_EQ(result.out, "       4 files deleted.\n");
+  EXPECT_TRUE(exists(dir.file("t/a/b/keep.txt")));
+
+  // With d, emptied directories go after their contents; one that still
+  // holds something is reported on standard output and not counted.
+  result = klir(dir, {"/s/y/v-/d", "t/*"});
+  // keep.txt, then b, a and c, each after its contents.
+  EXPECT_EQ(result.out, "       4 files deleted.\n") << result.out;
+  EXPECT_FALSE(exists(dir.file("t/a")));
+  EXPECT_FALSE(exists(dir.file("t/c")));
+
+  dir.write("u/full/ro.txt", "");
+  makeReadOnly(dir.file("u/full/ro.txt"));
+  result = klir(dir, {"/s/y/v-/d", "u/*"});
+  EXPECT_EQ(result.out, "Access denied \"u/full\"\n       0 files deleted.\n");
+  EXPECT_TRUE(exists(dir.file("u/full")));
+}
+
+TEST(KlirTest, DotAndDotDotNeverCount) {
+  TempDir dir;
+  dir.write("d/sub/x", "");
+  ProgramResult result = klir(dir, {"/y/v-", "d/*"});
+  // sub counts (without d it stays); "." and ".." are listed by the search
+  // of one directory but never counted.
+  EXPECT_EQ(result.out, "       1 file deleted.\n");
+  EXPECT_TRUE(exists(dir.file("d/sub")));
+  result = klir(dir, {"/y", "d/.*"});
+  EXPECT_NE(result.out.find("d/."), std::string::npos);
+  EXPECT_NE(result.out.find("d/.."), std::string::npos);
+  EXPECT_NE(result.out.find("       0 files deleted.\n"), std::string::npos);
+}
+
+TEST(KlirTest, AttributeListsFollowTheSwitchCharacter) {
+  TempDir dir;
+  std::string protectedFile = dir.write("ro.bak", "");
+  makeReadOnly(protectedFile);
+  dir.write("rw.bak", "");
+  // '/' as switch character: -r excludes read-only entries, so none is
+  // even reported as skipped.
+  ProgramResult result = klir(dir, {"/y/a-r", "*.bak"});
+  EXPECT_EQ(result.out.find("READ-ONLY"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("       1 file deleted.\n"), std::string::npos);
+  // '-' as switch character: the '-' ends the list and -r toggles override.
+  dir.write("rw.bak", "");
+  result = klir(dir, {"-y", "-a-r", "*.bak"});
+  EXPECT_NE(result.out.find("       2 files deleted.\n"), std::string::npos) << result.out;
+  EXPECT_FALSE(exists(protectedFile));
+}
+
+TEST(KlirTest, OperandsOptionsAfterThemAndStandardInput) {
+  TempDir dir;
+  dir.write("a.bak", "");
+  dir.write("b.bak", "");
+  ProgramResult result = klir(dir, {"a.bak", "-", "b.bak", "-yv-"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "KLIR: Cannot operate on standard input.\n");
+  EXPECT_FALSE(exists(dir.file("a.bak")));
+  EXPECT_TRUE(exists(dir.file("b.bak")));
+
+  result = klir(dir, {"nothing.*", "b.bak", "missing/x", "-yv-"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "File not found \"nothing.*\"\nPath not found \"missing/x\"\n");
+  EXPECT_EQ(result.out, "       1 file deleted.\n");
+}
+
+TEST(KlirTest, AbsolutePathOperand) {
+  TempDir dir;
+  dir.write("abs.bak", "");
+  ProgramResult result = runProgram("klir", {dir.file("*.bak"), "-yv-"});
+  EXPECT_EQ(result.out, "       1 file deleted.\n");
+  EXPECT_FALSE(exists(dir.file("abs.bak")));
+}
+
+TEST(KlirTest, ZeroingPutsZerosOnTheDiskBeforeTheNameGoes) {
+  TempDir dir;
+  std::string file = dir.write("secret.dat", "top secret contents");
+  std::string otherName = dir.file("hardlink");
+  ASSERT_EQ(link(file.c_str(), otherName.c_str()), 0);
+  ProgramResult result = klir(dir, {"/y/z/v-", "secret.dat"});
+  EXPECT_EQ(result.out, "       1 file deleted.\n");
+  EXPECT_FALSE(exists(file));
+  EXPECT_EQ(TempDir::read(otherName), std::string(19, '\0'));
+
+  // With n nothing is zeroed.
+  std::string kept = dir.write("kept.dat", "data");
+  klir(dir, {"/y/z/n/v-", "kept.dat"});
+  EXPECT_EQ(TempDir::read(kept), "data");
+}
+
+TEST(KlirTest, AFileHeldByAnotherProgramIsNeitherZeroedNorDeleted) {
+  TempDir dir;
+  std::string file = dir.write("held.dat", "contents");
+  FILE* holder = openShared(file.c_str(), "rb,dwr");
+  ASSERT_NE(holder, nullptr);
+  ProgramResult result = klir(dir, {"/y/z/v-", "held.dat"});
+  fclose(holder);
+  EXPECT_EQ(result.out, "Sharing violation \"held.dat\"\n       0 files deleted.\n");
+  EXPECT_EQ(TempDir::read(file), "contents");
+}
+
+// A checksum-like listing of a tree: every path with its contents.
+std::string treeListing(const std::string& root) {
+  ProgramResult result = runProgram("/bin/sh", {"-c", "cd '" + root + "' && find . | sort && cat $(find . -type f | sort)"});
+  return result.out;
+}
+
+TEST(KlirTest, NeverActsThroughSymbolicLinks) {
+  TempDir dir;
+  TempDir outside;
+  outside.write("victim.txt", "precious");
+  outside.write("deep/victim.bak", "precious too");
+  const std::string before = treeListing(outside.path());
+
+  dir.write("tree/own.bak", "mine");
+  ASSERT_EQ(symlink(outside.path().c_str(), dir.file("tree/linkdir").c_str()), 0);
+  ASSERT_EQ(symlink(outside.file("victim.txt").c_str(), dir.file("tree/link.bak").c_str()), 0);
+  ProgramResult result = klir(dir, {"/s/y/z/d/v-", "tree/*"});
+  EXPECT_EQ(result.status, 0);
+  // own.bak, the two links as themselves.
+  EXPECT_EQ(result.out, "       3 files deleted.\n");
+  EXPECT_FALSE(exists(dir.file("tree/linkdir")));
+  EXPECT_FALSE(exists(dir.file("tree/link.bak")));
+  EXPECT_EQ(treeListing(outside.path()), before);
+}
+
+// ---------------------------------------------------------------- questions at the terminal
+
+struct Session {
+  TempDir dir;
+  PtyDriver pty;
+  bool start(const std::vector<std::string>& args) {
+    PtyOptions options;
+    options.workingDirectory = dir.path();
+    options.environment["LC_ALL"] = "C";
+    return pty.start("klir", args, options);
+  }
+};
+
+TEST(KlirTest, ConfirmationPerSpecification) {
+  struct Answer {
+    std::string keys;
+    bool deleted;
+  };
+  for (const Answer& answer : {Answer{"y", true}, Answer{"Y", true}, Answer{"n", false},
+                               Answer{"N", false}, Answer{"x5\ry", true}}) {
+    SCOPED_TRACE(answer.keys);
+    Session session;
+    session.dir.write("a.bak", "");
+    ASSERT_TRUE(session.start({"/s/z/d/r/v-", "a.bak"})) << session.pty.error();
+    ASSERT_TRUE(session.pty.waitFor(
+        "\tPath     : \r\n\tFilespec : a.bak\r\n"
+        "WARNING! Files in subdirectories will be deleted.\r\n"
+        "WARNING! Files will be unrecoverable (cleared to zero).\r\n"
+        "WARNING! Empty directories will be removed.\r\n"
+        "WARNING! Read-only files will be deleted also.\r\n"
+        "Is this what you wish to delete (Y/N) ? "))
+        << session.pty.output();
+    ASSERT_TRUE(session.pty.type(answer.keys));
+    ASSERT_TRUE(session.pty.waitFor(answer.deleted ? "Yes\r\n       1 file deleted.\r\n"
+                                                   : "No\r\n       0 files deleted.\r\n"))
+        << session.pty.output();
+    EXPECT_EQ(session.pty.waitExit(), 0);
+    EXPECT_EQ(exists(session.dir.file("a.bak")), !answer.deleted);
+    if (answer.keys.size() > 1) {
+      EXPECT_NE(session.pty.output().find('\a'), std::string::npos);  // other keys beep
+    }
+  }
+}
+
+TEST(KlirTest, PromptPerEntry) {
+  Session session;
+  session.dir.write("a.bak", "");
+  session.dir.write("b.bak", "");
+  std::string protectedFile = session.dir.write("c.bak", "");
+  makeReadOnly(protectedFile);
+  ASSERT_TRUE(session.start({"/p/r", "?.bak"})) << session.pty.error();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(session.pty.waitFor(" (Y/N) ? ")) << session.pty.output();
+    // The entry asked about ends the output: yes to a.bak only.
+    const std::string& shown = session.pty.output();
+    std::string line = shown.substr(shown.rfind('\n') + 1);
+    ASSERT_TRUE(session.pty.type(line.find("a.bak") != std::string::npos ? "y" : "n"));
+  }
+  ASSERT_TRUE(session.pty.waitFor("       1 file deleted.\r\n")) << session.pty.output();
+  EXPECT_EQ(session.pty.waitExit(), 0);
+  // Answered No, the read-only file has already been made writable.
+  EXPECT_TRUE(writable(protectedFile));
+  int remaining = exists(session.dir.file("a.bak")) + exists(session.dir.file("b.bak")) +
+                  exists(protectedFile);
+  EXPECT_EQ(remaining, 2);
+}
+
+}  // namespace
