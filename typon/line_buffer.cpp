@@ -19,7 +19,7 @@ void LineBuffer::store(uint8_t byte, bool counts) {
   attributes_[length_ - 1] = attribute;
 }
 
-void LineBuffer::append(uint8_t byte, bool counts) {
+void LineBuffer::appendSlowly(uint8_t byte, bool counts) {
   if (alignment_ == Alignment::kNone) {
     store(byte, counts);
     return;

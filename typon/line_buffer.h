@@ -30,7 +30,17 @@ class LineBuffer {
   // output column. While an alignment is pending, a counting byte is pulled
   // into the fill in front of it instead, until the fill is used up. Once the
   // buffer is full, each further byte replaces the last one.
-  void append(uint8_t byte, bool counts);
+  void append(uint8_t byte, bool counts) {
+    if (alignment_ == Alignment::kNone && length_ < kCapacity) {
+      // The common case, kept inline: the byte goes behind the others.
+      bytes_[length_] = byte;
+      attributes_[length_] = attribute;
+      ++length_;
+      column_ += counts;
+      return;
+    }
+    appendSlowly(byte, counts);
+  }
 
   // Appends a byte shown in reverse, not counting; the attribute stays.
   void appendReverse(uint8_t byte);
@@ -61,6 +71,7 @@ class LineBuffer {
   enum class Alignment : uint8_t { kNone, kRight, kDecimal };
 
   void store(uint8_t byte, bool counts);
+  void appendSlowly(uint8_t byte, bool counts);
 
   uint8_t bytes_[kCapacity];
   uint8_t attributes_[kCapacity];
