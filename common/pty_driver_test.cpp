@@ -44,6 +44,12 @@ TEST(PtyDriver, ReadsUntilQuietAndReportsTheEndingSignal) {
   ASSERT_TRUE(pty.sendSignal(SIGTERM));
   EXPECT_EQ(pty.waitExit(), 128 + SIGTERM);
   EXPECT_FALSE(pty.sendSignal(SIGTERM));
+
+  PtyDriver hungUp;
+  ASSERT_TRUE(hungUp.start("/bin/sleep", {"30"})) << hungUp.error();
+  hungUp.hangUp();
+  EXPECT_FALSE(hungUp.type("x"));
+  EXPECT_EQ(hungUp.waitExit(), 128 + SIGHUP);
 }
 
 TEST(PtyDriver, WaitsForTheProgramToReadKeys) {

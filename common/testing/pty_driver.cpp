@@ -258,6 +258,14 @@ bool PtyDriver::waitForKeyMode(int timeoutMs) {
   return master_ >= 0;
 }
 
+void PtyDriver::hangUp() {
+  if (master_ < 0) return;
+  readSome(0);
+  close(master_);
+  master_ = -1;
+  closed_ = true;
+}
+
 bool PtyDriver::resize(int rows, int columns) {
   if (master_ < 0) return false;
   winsize size{};

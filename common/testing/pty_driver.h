@@ -78,8 +78,8 @@ class PtyDriver {
   int waitExit(int timeoutMs = kDefaultTimeoutMs);
 
   // The terminal's current mode as the program left it (tcgetattr on the
-  // master side, which Linux answers with the slave's settings). Valid while
-  // the driver lives, also after the program ended.
+  // master side, which Linux answers with the slave's settings). Works also
+  // after the program ended, until hangUp().
   bool terminalMode(termios& mode) const;
 
   // Waits until the program has put the terminal into key mode (canonical
@@ -88,6 +88,12 @@ class PtyDriver {
   // after this returns. False when the timeout passes or the program ends
   // first. Output keeps being collected meanwhile.
   bool waitForKeyMode(int timeoutMs = kDefaultTimeoutMs);
+
+  // Hangs up the terminal (closes the master side), as when a user's terminal
+  // window goes away: the program's session gets SIGHUP, and reads of the
+  // terminal fail from then on. Nothing more can be typed or read; waitExit()
+  // still works.
+  void hangUp();
 
   // Changes the terminal size; the program receives SIGWINCH.
   bool resize(int rows, int columns);
