@@ -5,6 +5,8 @@
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform.h"
@@ -30,6 +32,18 @@ bool consoleUsesUtf8() {
     if (locale != nullptr) freelocale(locale);
   }
   return utf8 == 1;
+}
+
+bool consoleMapsLineFeed() {
+  struct termios mode;
+  int fd = consoleDescriptor();
+  if (fd < 0 || tcgetattr(fd, &mode) != 0) return true;
+  return (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0;
+}
+
+bool streamIsRegularFile(FILE* stream) {
+  struct stat status;
+  return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 long readAvailable(FILE* stream, char* buffer, size_t size) {

@@ -15,6 +15,13 @@ void consoleWriteRaw(const char* bytes, size_t length);
 // UTF-8 rather than one byte a cell.
 bool consoleUsesUtf8();
 
+// True when the terminal driver turns each line feed written to the terminal
+// into carriage return and line feed (ONLCR), as it usually does.
+bool consoleMapsLineFeed();
+
+// True when `stream` is a regular file (which can be read twice and ends).
+bool streamIsRegularFile(FILE* stream);
+
 // Reads from the descriptor under `stream` whatever is there, waiting for at
 // least one byte: a pipe or terminal gives its bytes as they arrive, a file
 // up to `size` at once. The stream's own buffer is not used, so a stream read

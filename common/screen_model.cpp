@@ -78,14 +78,22 @@ ScreenModel::~ScreenModel() { vterm_free(terminal_); }
 
 void ScreenModel::feed(const char* bytes, size_t length) {
   if (length == 0) return;
-  if (utf8_) {
+  if (utf8_ && !lineFeedAddsReturn_) {
     vterm_input_write(terminal_, bytes, length);
     return;
   }
-  std::string widened;
-  widened.reserve(length * 2);
-  for (size_t i = 0; i < length; ++i) appendUtf8(widened, char32_t(uint8_t(bytes[i])));
-  vterm_input_write(terminal_, widened.data(), widened.size());
+  std::string seen;
+  seen.reserve(length * 2);
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t byte = uint8_t(bytes[i]);
+    if (byte == '\n' && lineFeedAddsReturn_) seen += '\r';
+    if (utf8_) {
+      seen += char(byte);
+    } else {
+      appendUtf8(seen, char32_t(byte));
+    }
+  }
+  vterm_input_write(terminal_, seen.data(), seen.size());
 }
 
 ScreenPosition ScreenModel::cursor() const {

@@ -75,6 +75,9 @@ class ScreenModel {
 
   // Takes bytes as the terminal receives them, in the order it receives them.
   void feed(const char* bytes, size_t length);
+  // The bytes fed are those written to a terminal device whose driver turns
+  // each line feed into carriage return and line feed (ONLCR).
+  void setLineFeedAddsReturn(bool adds) { lineFeedAddsReturn_ = adds; }
   void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
 
   int rows() const { return rows_; }
@@ -111,6 +114,7 @@ class ScreenModel {
   int rows_;
   int columns_;
   bool utf8_;
+  bool lineFeedAddsReturn_ = false;
   VTerm* terminal_;
   VTermScreen* screen_;
   VTermState* state_;

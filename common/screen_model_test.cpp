@@ -54,6 +54,13 @@ TEST(ScreenModelTest, FollowsCursorAndPen) {
   EXPECT_EQ(model.cursor(), (ScreenPosition{6, 0}));
   model.feed("\x1b[0m");
   EXPECT_EQ(model.pen(), ScreenPen{});
+
+  // Written to a terminal device, a line feed also returns the carriage.
+  model.feed("\x1b[1;1Hab\ncd");
+  EXPECT_EQ(model.cursor(), (ScreenPosition{1, 4}));
+  model.setLineFeedAddsReturn(true);
+  model.feed("\x1b[1;1Hab\ncd");
+  EXPECT_EQ(model.cursor(), (ScreenPosition{1, 2}));
 }
 
 TEST(ScreenModelTest, RowTextShowsUtf8AndBlanks) {

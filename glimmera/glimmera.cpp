@@ -1,1 +1,175 @@
-int main() { return 0; }
+// GLIMMERA: shows text files that carry ANSI screen-control sequences, one
+// screenful at a time, with a prompt of its own on the bottom row.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "command_line.h"
+#include "file_search.h"
+#include "glimmera_pager.h"
+#include "glimmera_screen.h"
+#include "platform.h"
+#include "prompts.h"
+
+namespace {
+
+// ---------------------------------------------------------------- texts
+
+[[gnu::used]] const char kIdentification[] = "@(#) GLIMMERA\t1.00 (Brindle Tool Suite) Jun 21 1993";
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 0;
+const char kBanner[] = "GLIMMERA V%d.%02d View ANSI files.\n";
+const char kUsage[] = "GLIMMERA [/Help] [/Options[-|+]] Filespecs ...";
+const char* const kHelpLines[] = {
+    "         Enhanced wildcards *,?,[],{} may be used in Filespecs.",
+};
+const char kUnrecognisedAttribute[] =
+    "Unrecognised attribute '%c' in \"%s\".  Use N, D, V, R, A, S, or H.\n";
+const char kClearScreen[] = "\x1b[2J";
+const char kStandardInput[] = "-";
+// An option text behind '/', for the help screen shown without options.
+const char kSlashHelp[] = "/?";
+
+// ---------------------------------------------------------------- settings
+
+int16_t searchSubdirectories = 0;
+// Read-only and archive files; directories, hidden and system files only
+// when asked for.
+AttributeMask searchAttributes{kAttrReadOnly | kAttrArchive, 0, 0};
+
+const FlagOption kFlags[] = {{'s', &searchSubdirectories}};
+const OptionSyntax kSyntax{.usage = kUsage, .flags = kFlags, .flagCount = 1};
+
+const HelpEntry kHelpEntries[] = {
+    {" %cs%c Search subdirectories.             \n", &searchSubdirectories},
+    {" %ca  Include/Exclude files by attribute +|-[ndvRASH]\n"},
+};
+const HelpScreen kHelpScreen{kBanner,         kVersionMajor, kVersionMinor,
+                             kUsage,          kHelpLines,    std::size(kHelpLines),
+                             kHelpEntries,    std::size(kHelpEntries)};
+
+// ---------------------------------------------------------------- options
+
+class GlimmeraCommandLine : public CommandLine {
+ public:
+  using CommandLine::CommandLine;
+
+  void showHelp(const char* optionText) override {
+    printHelpScreen(kHelpScreen, switchBefore(optionText));
+  }
+
+  int handleOption(const char* optionText) override {
+    return handleOptionLetters(optionText, kSyntax);
+  }
+
+ protected:
+  // The attribute list: a group that begins with 'a'.
+  const char* handleGroup(const char* group) override {
+    if (foldCase(*group) != 'a') return nullptr;
+    char bad = 0;
+    const char* rest = readAttributeList(group + 1, switchChar, searchAttributes, &bad);
+    if (rest == nullptr) optionError(kSyntax, 1, kUnrecognisedAttribute, bad, currentArgument());
+    return rest;
+  }
+};
+
+// ---------------------------------------------------------------- showing
+
+// Everything on standard output goes through the screen, so that its model
+// follows the terminal; the screen state runs on from input to input.
+class GlimmeraViewer {
+ public:
+  GlimmeraViewer() : pager_(screen_, screen_, screen_.rows()) {}
+
+  // Start-up: cursor home, standard output buffered a screen's worth at a
+  // time, the screen cleared.
+  void startUp() {
+    screen_.homeCursor();
+    setvbuf(stdout, nullptr, _IOFBF, static_cast<size_t>(screen_.rows()) * screen_.columns() * 2);
+    screen_.writeText(kClearScreen);
+  }
+
+  // Shows an open stream; false when Esc at a prompt stopped it. A stream
+  // that cannot be read at all is reported like one that cannot be opened.
+  bool showStream(FILE* stream, const char* name) {
+    StreamInput input(stream);
+    if (!input.prime()) {
+      report(name);
+      return true;
+    }
+    screen_.beginInput(screen_.translates() ? input.coding() : InputCoding::kAsIs);
+    bool goOn = pager_.show(input);
+    if (input.failed()) report(name);
+    return goOn;
+  }
+
+  // The per-file operation: 1 when the file was shown to its end, 0 when it
+  // could not be opened or Esc stopped it.
+  int16_t showFile(const char* path) {
+    FILE* stream = openShared(path, "rb,dwr");
+    if (stream == nullptr) {
+      report(path);
+      return 0;
+    }
+    bool goOn = showStream(stream, path);
+    fclose(stream);
+    return goOn ? 1 : 0;
+  }
+
+  // "%s \"%s\"": the text of the current error number and a name.
+  void report(const char* name) {
+    screen_.writeText(std::string(errorText(currentError())) + " \"" + shownName(name, stdout) +
+                      "\"\n");
+  }
+
+ private:
+  GlimmeraScreen screen_;
+  GlimmeraPager pager_;
+};
+
+class GlimmeraSearch : public FileSearch {
+ public:
+  GlimmeraSearch(const FileSpec& spec, GlimmeraViewer& viewer)
+      : FileSearch(spec, searchSubdirectories, 0), viewer_(viewer) {
+    mask = searchAttributes;
+  }
+
+  int16_t processEntry(const char*, const char*, const char* fullPath, int,
+                       const FindEntry&) override {
+    return viewer_.showFile(fullPath);
+  }
+
+ private:
+  GlimmeraViewer& viewer_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GlimmeraViewer viewer;
+  viewer.startUp();
+
+  GlimmeraCommandLine commandLine(argc, argv);
+  commandLine.scanOptions();
+  if (commandLine.argCount == 0) {
+    commandLine.showHelp(kSlashHelp + 1);
+    return 1;
+  }
+
+  for (int16_t i = 0; i < commandLine.argCount; ++i) {
+    const char* operand = commandLine.args[i];
+    if (strcmp(operand, kStandardInput) == 0) {
+      bool goOn = viewer.showStream(stdin, operand);
+      clearerr(stdin);
+      if (!goOn) return 0;
+      continue;
+    }
+    FileSpec spec(operand, ':', "\\/");
+    GlimmeraSearch search(spec, viewer);
+    int result = search.search("");
+    if (result < 0) break;
+    if (result == 0) viewer.report(operand);
+  }
+  return 0;
+}

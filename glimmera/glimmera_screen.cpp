@@ -1,0 +1,216 @@
+#include "glimmera_screen.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform.h"
+#include "platform_console.h"
+#include "terminal.h"
+
+// ---------------------------------------------------------------- UTF-8
+
+bool Utf8Scanner::take(unsigned char byte) {
+  if (needed_ > 0) {
+    if (byte < low_ || byte > high_) return false;
+    --needed_;
+    low_ = 0x80;
+    high_ = 0xBF;
+    return true;
+  }
+  if (byte < 0x80) return true;
+  // Lead bytes, with the range of the first continuation byte that rules out
+  // overlong forms, surrogates and code points above U+10FFFF.
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    needed_ = 1;
+  } else if (byte == 0xE0) {
+    needed_ = 2;
+    low_ = 0xA0;
+  } else if (byte == 0xED) {
+    needed_ = 2;
+    high_ = 0x9F;
+  } else if (byte >= 0xE1 && byte <= 0xEF) {
+    needed_ = 2;
+  } else if (byte == 0xF0) {
+    needed_ = 3;
+    low_ = 0x90;
+  } else if (byte >= 0xF1 && byte <= 0xF3) {
+    needed_ = 3;
+  } else if (byte == 0xF4) {
+    needed_ = 3;
+    high_ = 0x8F;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool Utf8Scanner::take(const char* bytes, size_t length) {
+  size_t i = 0;
+  while (i < length) {
+    if (needed_ == 0) {
+      // Plain ASCII text goes eight bytes at a time.
+      while (i + 8 <= length) {
+        uint64_t word;
+        memcpy(&word, bytes + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+        i += 8;
+      }
+      if (i == length) break;
+    }
+    if (!take(static_cast<unsigned char>(bytes[i]))) return false;
+    ++i;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- input
+
+bool StreamInput::prime() {
+  first_.resize(GlimmeraPager::kBlockSize);
+  long count = readAvailable(stream_, first_.data(), first_.size());
+  if (count < 0) return false;
+  first_.resize(static_cast<size_t>(count));
+  return true;
+}
+
+long StreamInput::read(char* buffer, size_t size) {
+  if (firstOffset_ < first_.size()) {
+    size_t count = std::min(size, first_.size() - firstOffset_);
+    memcpy(buffer, first_.data() + firstOffset_, count);
+    firstOffset_ += count;
+    return static_cast<long>(count);
+  }
+  if (failed_) return -1;
+  long count = readAvailable(stream_, buffer, size);
+  if (count < 0) failed_ = true;
+  return count;
+}
+
+InputCoding StreamInput::coding() {
+  Utf8Scanner scanner;
+  if (!scanner.take(first_.data() + firstOffset_, first_.size() - firstOffset_)) {
+    return InputCoding::kCp437;
+  }
+  off_t start = streamIsRegularFile(stream_) ? ftello(stream_) : -1;
+  if (start < 0) return InputCoding::kUntilBad;
+  std::vector<char> buffer(GlimmeraPager::kBlockSize);
+  bool valid = true;
+  long count;
+  while (valid && (count = readAvailable(stream_, buffer.data(), buffer.size())) > 0) {
+    valid = scanner.take(buffer.data(), static_cast<size_t>(count));
+  }
+  valid = valid && scanner.complete();
+  if (fseeko(stream_, start, SEEK_SET) != 0) return InputCoding::kUntilBad;
+  return valid ? InputCoding::kAsIs : InputCoding::kCp437;
+}
+
+// ---------------------------------------------------------------- screen
+
+namespace {
+
+// Direct output is yellow on light grey: PC colours 14 and 7, which are the
+// terminal's bright yellow (11) and white (7).
+ScreenPen promptPen() {
+  ScreenPen pen;
+  pen.foreground = ScreenColour::indexed(11);
+  pen.background = ScreenColour::indexed(7);
+  return pen;
+}
+
+}  // namespace
+
+GlimmeraScreen::GlimmeraScreen()
+    : model_(screenSize().rows, screenSize().columns, consoleUsesUtf8()),
+      toTerminal_(streamIsTerminal(stdout)),
+      translates_(cp437NeedsTranslation(stdout)),
+      interactive_(hasKeyboard()) {
+  model_.setLineFeedAddsReturn(consoleMapsLineFeed());
+}
+
+void GlimmeraScreen::homeCursor() { sendDirect(ScreenModel::moveCursor({0, 0})); }
+
+void GlimmeraScreen::beginInput(InputCoding coding) {
+  coding_ = translates_ ? coding : InputCoding::kAsIs;
+  scanner_.reset();
+  held_.clear();
+}
+
+void GlimmeraScreen::writeText(const std::string& text) { send(text.data(), text.size()); }
+
+void GlimmeraScreen::write(const char* bytes, size_t length) {
+  if (coding_ == InputCoding::kAsIs) {
+    send(bytes, length);
+    return;
+  }
+  if (coding_ == InputCoding::kCp437) {
+    sendCp437(bytes, length);
+    return;
+  }
+  // As it is while it is UTF-8; a character cut by the end of these bytes
+  // waits for the rest.
+  std::string data = held_;
+  data.append(bytes, length);
+  held_.clear();
+  size_t characterStart = 0;
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (scanner_.complete()) characterStart = i;
+    if (!scanner_.take(static_cast<unsigned char>(data[i]))) {
+      send(data.data(), characterStart);
+      coding_ = InputCoding::kCp437;
+      sendCp437(data.data() + characterStart, data.size() - characterStart);
+      return;
+    }
+  }
+  if (scanner_.complete()) characterStart = data.size();
+  send(data.data(), characterStart);
+  held_ = data.substr(characterStart);
+}
+
+void GlimmeraScreen::settle() {
+  if (held_.empty()) return;
+  // What follows (a line feed, ESC or the end) cannot finish the character.
+  coding_ = InputCoding::kCp437;
+  sendCp437(held_.data(), held_.size());
+  held_.clear();
+  scanner_.reset();
+}
+
+bool GlimmeraScreen::ask() {
+  fflush(stdout);
+  ScreenPosition cursor = model_.cursor();
+  ScreenPen pen = model_.pen();
+  int bottom = model_.rows() - 1;
+  SavedCells saved = model_.save(bottom, 0, kSavedCells);
+  // On a screen narrower than the prompt, the prompt is cut at the last
+  // column rather than scrolling the screen.
+  std::string text(kPromptText);
+  if (text.size() > static_cast<size_t>(model_.columns())) text.resize(model_.columns());
+  sendDirect(ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) + text);
+  int key = readKey();
+  sendDirect(model_.redraw(saved, cursor, pen));
+  return key != kKeyEscape;
+}
+
+void GlimmeraScreen::send(const char* bytes, size_t length) {
+  if (length == 0) return;
+  if (toTerminal_) model_.feed(bytes, length);
+  fwrite(bytes, 1, length, stdout);
+}
+
+void GlimmeraScreen::sendDirect(const std::string& bytes) {
+  model_.feed(bytes);
+  consoleWriteRaw(bytes.data(), bytes.size());
+}
+
+void GlimmeraScreen::sendCp437(const char* bytes, size_t length) {
+  scratch_.clear();
+  for (size_t i = 0; i < length; ++i) {
+    const char* glyph = cp437Glyph(static_cast<unsigned char>(bytes[i]));
+    if (glyph != nullptr) {
+      scratch_ += glyph;
+    } else {
+      scratch_ += bytes[i];
+    }
+  }
+  send(scratch_.data(), scratch_.size());
+}

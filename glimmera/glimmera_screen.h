@@ -1,0 +1,105 @@
+// GLIMMERA at the terminal: standard output with code page 437 shown as its
+// glyphs, the screen model that follows every byte the terminal receives,
+// and the prompt on the bottom row that saves and restores what it covers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "glimmera_pager.h"
+#include "screen_model.h"
+
+// Checks that bytes are UTF-8, across any split of them into pieces.
+class Utf8Scanner {
+ public:
+  // Takes the next bytes; false from the first byte that cannot be UTF-8 on.
+  bool take(const char* bytes, size_t length);
+  bool take(unsigned char byte);
+  // True when no multibyte character is left unfinished.
+  bool complete() const { return needed_ == 0; }
+  void reset() { needed_ = 0; }
+
+ private:
+  int needed_ = 0;           // continuation bytes still to come
+  unsigned char low_ = 0x80; // range of the next continuation byte
+  unsigned char high_ = 0xBF;
+};
+
+// How the bytes of one input are shown on a UTF-8 terminal.
+enum class InputCoding {
+  kAsIs,       // valid UTF-8 (or no translation wanted): passed unchanged
+  kCp437,      // code page 437: turned into the UTF-8 of its glyphs
+  kUntilBad,   // not known in advance: as it is while it is UTF-8, code page
+               // 437 from the first byte that is not
+};
+
+// A stream shown by GLIMMERA, read as its bytes arrive. The first block is
+// read by prime(), so that an input that cannot be read at all (a directory)
+// is reported like one that cannot be opened.
+class StreamInput : public PagerInput {
+ public:
+  explicit StreamInput(FILE* stream) : stream_(stream) {}
+  // Reads the first block; false (current error number set) when reading fails.
+  bool prime();
+  long read(char* buffer, size_t size) override;
+  // True when a read failed after prime(); the input ended there.
+  bool failed() const { return failed_; }
+  // How the input should be shown on a UTF-8 terminal: a stream that can be
+  // read twice is checked whole and then read again from where it stood.
+  InputCoding coding();
+
+ private:
+  FILE* stream_;
+  std::string first_;
+  size_t firstOffset_ = 0;
+  bool failed_ = false;
+};
+
+class GlimmeraScreen : public PagerOutput, public PagerPrompt {
+ public:
+  // The prompt's text, its colours (yellow on light grey) and the cells it saves.
+  static constexpr const char* kPromptText =
+      " --- ANSI More --- Press [Esc] to stop or any other key to continue --- ";
+  static constexpr int kSavedCells = 73;
+
+  GlimmeraScreen();
+
+  int rows() const { return model_.rows(); }
+  int columns() const { return model_.columns(); }
+
+  // Start-up on the terminal: the cursor to the top left.
+  void homeCursor();
+
+  // True when an input's bytes are worth checking for UTF-8: standard output
+  // is a UTF-8 terminal.
+  bool translates() const { return translates_; }
+  // How the next input's bytes are shown.
+  void beginInput(InputCoding coding);
+
+  // Text of the program's own (reports), shown as it is.
+  void writeText(const std::string& text);
+
+  // PagerOutput
+  void write(const char* bytes, size_t length) override;
+  void settle() override;
+
+  // PagerPrompt
+  bool interactive() const override { return interactive_; }
+  bool ask() override;
+
+ private:
+  void send(const char* bytes, size_t length);      // to standard output
+  void sendDirect(const std::string& bytes);        // to the terminal itself
+  void sendCp437(const char* bytes, size_t length);
+
+  ScreenModel model_;
+  bool toTerminal_;    // standard output is the terminal: the model follows it
+  bool translates_;    // standard output is a UTF-8 terminal
+  bool interactive_;   // there is a keyboard to ask
+  InputCoding coding_ = InputCoding::kAsIs;
+  Utf8Scanner scanner_;
+  std::string held_;   // the start of a UTF-8 character not yet complete
+  std::string scratch_;
+};
