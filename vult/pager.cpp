@@ -13,6 +13,22 @@ uint16_t pageLengthFor(int fd) {
   return rows > 1 ? static_cast<uint16_t>(rows - 1) : 0;
 }
 
+namespace {
+
+// A key at the pager. A cursor or function key is taken whole and answers
+// nothing: its second code is a scan code, which must not count as a letter
+// (F9's would be a 'C').
+constexpr int kTwoCodeKey = -2;
+
+int readPagerKey() {
+  const int key = readKey();
+  if (key != kKeyExtended && key != kKeyFunction) return key;
+  readKey();
+  return kTwoCodeKey;
+}
+
+}  // namespace
+
 bool Pager::afterRecord() {
   if (vultSettings.pause == 0) return checkWhileRunningOn();
   if (pageLength_ == 0) return false;
@@ -27,7 +43,7 @@ bool Pager::prompt() {
   lineCount_ = 0;
   bool stop = false;
   for (bool answered = false; !answered;) {
-    const int key = readKey();
+    const int key = readPagerKey();
     answered = true;
     if (key == kKeyEnter) {
       // a full page follows
@@ -48,7 +64,7 @@ bool Pager::prompt() {
 
 bool Pager::checkWhileRunningOn() {
   if (!keyWaiting()) return false;
-  const int key = readKey();
+  const int key = readPagerKey();
   if (key == 'c' || key == 'C' || key == ' ') {
     vultSettings.pause = 1;
     lineCount_ = pageLength_;

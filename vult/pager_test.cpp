@@ -58,7 +58,11 @@ TEST(VultPagerTest, PromptAfter24LinesThenEnterGivesAPageAndOtherKeysWait) {
   ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"})) << pty.error();
   ASSERT_TRUE(pty.waitFor(linesOf(0, 23) + kPromptUtf8));
   ASSERT_TRUE(pty.waitForKeyMode());
-  ASSERT_TRUE(pty.type("x"));  // ignored, without a sound
+  // Ignored, without a sound: a letter, and cursor and function keys, whose
+  // scan codes are no letters (F9's would be a C).
+  ASSERT_TRUE(pty.type("x"));
+  ASSERT_TRUE(pty.type("\x1b[20~"));  // F9
+  ASSERT_TRUE(pty.type("\x1b[A"));    // Up
   EXPECT_EQ(pty.readUntilQuiet(300), "");
   ASSERT_TRUE(pty.type("\r"));
   ASSERT_TRUE(pty.waitFor(kErase + linesOf(24, 29) + " 30 Files,  30 files scanned.\r\n"));
