@@ -1,0 +1,305 @@
+// GLIMMERA as a user meets it: under a pseudo-terminal of 25 rows and 80
+// columns, with what the screen shows followed by a screen model, and with
+// its output redirected or without any terminal.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen_model.h"
+#include "testing/program_runner.h"
+#include "testing/pty_driver.h"
+
+namespace {
+
+const std::string kPrompt =
+    " --- ANSI More --- Press [Esc] to stop or any other key to continue --- ";
+const std::string kClear = "\x1b[2J";
+const std::string kEsc = "\x1b";
+
+std::string lines(int count, const std::string& prefix) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\n";
+  return text;
+}
+
+// A row of 80 cells holding `text` (UTF-8) and blanks.
+std::string padded(const std::string& text) {
+  size_t cells = 0;
+  for (char c : text) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return text + std::string(80 - cells, ' ');
+}
+
+// GLIMMERA under a 25 x 80 UTF-8 terminal, with a model of that terminal's
+// screen fed with everything the program sends to it.
+class GlimmeraTerminal {
+ public:
+  // Runs glimmera with `args` in `directory`. With `shellLine`, runs that
+  // line of /bin/sh instead ("$0" is glimmera), for redirections.
+  bool start(const std::vector<std::string>& args, const std::string& directory,
+             const std::string& shellLine = "") {
+    PtyOptions options;
+    options.workingDirectory = directory;
+    options.environment["LC_ALL"] = "C.UTF-8";
+    if (shellLine.empty()) return pty_.start("glimmera", args, options);
+    std::vector<std::string> shellArgs = {"-c", shellLine, programPath("glimmera")};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return pty_.start("/bin/sh", shellArgs, options);
+  }
+
+  // Waits until the prompt is on the screen and the program waits for a key.
+  bool waitForPrompt() { return pty_.waitFor(kPrompt) && pty_.waitForKeyMode(); }
+
+  void press(const std::string& key) { pty_.type(key); }
+
+  int waitExit() { return pty_.waitExit(); }
+
+  // The screen as the terminal shows it now.
+  const ScreenModel& screen() {
+    const std::string& output = pty_.output();
+    model_.feed(output.data() + fed_, output.size() - fed_);
+    fed_ = output.size();
+    return model_;
+  }
+
+  const std::string& output() const { return pty_.output(); }
+
+ private:
+  PtyDriver pty_;
+  ScreenModel model_{25, 80, true};
+  size_t fed_ = 0;
+};
+
+TEST(GlimmeraTerminalTest, FirstPromptAtTheTwentySecondLineFeedThenTheBottomRowComesBack) {
+  TempDir dir;
+  // Something coloured on the bottom row first, then 22 lines and a last one.
+  dir.write("art.ans", "\x1b[25;1H\x1b[1;31;44mBOTTOM ROW\x1b[0m\x1b[H" + lines(22, "line") +
+                           "after");
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"art.ans"}, dir.path()));
+  ASSERT_TRUE(terminal.waitForPrompt());
+  {
+    const ScreenModel& screen = terminal.screen();
+    EXPECT_EQ(screen.rowText(0), padded("line1"));
+    EXPECT_EQ(screen.rowText(21), padded("line22"));
+    EXPECT_EQ(screen.rowText(22), padded(""));  // the 22nd line feed waits for the key
+    EXPECT_EQ(screen.rowText(24), padded(kPrompt));
+    EXPECT_EQ(screen.cell(24, 0).pen.foreground, ScreenColour::indexed(11));  // yellow
+    EXPECT_EQ(screen.cell(24, 0).pen.background, ScreenColour::indexed(7));   // light grey
+  }
+
+  terminal.press(" ");
+  ASSERT_TRUE(terminal.waitForPrompt());  // the end of the file
+  terminal.press("x");
+  EXPECT_EQ(terminal.waitExit(), 0);
+
+  const ScreenModel& screen = terminal.screen();
+  EXPECT_EQ(screen.rowText(22), padded("after"));
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{22, 5}));
+  EXPECT_EQ(screen.rowText(24), padded("BOTTOM ROW"));
+  ScreenPen coloured;
+  coloured.bold = true;
+  coloured.foreground = ScreenColour::indexed(1);
+  coloured.background = ScreenColour::indexed(4);
+  for (int column = 0; column < 10; ++column) EXPECT_EQ(screen.cell(24, column).pen, coloured);
+  EXPECT_EQ(screen.cell(24, 10).pen, ScreenPen{});
+}
+
+TEST(GlimmeraTerminalTest, ClearScreenPromptsFirstAndEscThereSkipsTheRestOfThatFile) {
+  TempDir dir;
+  dir.write("a.ans", "picture A\n" + kClear + "picture B\n");
+  dir.write("b.ans", "second file\n");
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"a.ans", "b.ans"}, dir.path()));
+
+  ASSERT_TRUE(terminal.waitForPrompt());
+  EXPECT_EQ(terminal.screen().rowText(0), padded("picture A"));  // still the previous picture
+  terminal.press(kEsc);
+
+  ASSERT_TRUE(terminal.waitForPrompt());  // the end of b.ans
+  EXPECT_EQ(terminal.screen().rowText(0), padded("picture A"));
+  EXPECT_EQ(terminal.screen().rowText(1), padded("second file"));
+  terminal.press("\r");
+  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.output().find("picture B"), std::string::npos);
+}
+
+TEST(GlimmeraTerminalTest, CursorUpOrSavedCursorWithReturnGivesOneLineFeedBack) {
+  for (const std::string sequence : {"\x1b[A\r", "\x1b[s\r"}) {
+    SCOPED_TRACE(sequence.substr(1, 2));
+    TempDir dir;
+    dir.write("art.ans", lines(5, "a") + sequence + lines(30, "x"));
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({"art.ans"}, dir.path()));
+    ASSERT_TRUE(terminal.waitForPrompt());
+    // 5 line feeds, one given back, so the prompt comes at the 18th of the rest.
+    EXPECT_NE(terminal.output().find("x18"), std::string::npos);
+    EXPECT_EQ(terminal.output().find("x19"), std::string::npos);
+    terminal.press(kEsc);
+    EXPECT_EQ(terminal.waitExit(), 0);
+  }
+}
+
+TEST(GlimmeraTerminalTest, EscWhileShowingStandardInputEndsTheProgram) {
+  TempDir dir;
+  dir.write("in.txt", lines(30, "in"));
+  dir.write("other.txt", "other file\n");
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"-", "other.txt"}, dir.path(), "exec \"$0\" \"$@\" < in.txt"));
+  ASSERT_TRUE(terminal.waitForPrompt());
+  EXPECT_EQ(terminal.screen().rowText(21), padded("in22"));
+  terminal.press(kEsc);
+  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.output().find("other file"), std::string::npos);
+  EXPECT_EQ(terminal.output().find("in23"), std::string::npos);
+}
+
+TEST(GlimmeraTerminalTest, WildcardShowsEachMatchEscGoesToTheNextAndALockedOneIsReported) {
+  TempDir dir;
+  dir.write("one.txt", lines(30, "one"));
+  dir.write("two.txt", lines(3, "two"));
+  std::string locked = dir.write("locked.txt", "never shown\n");
+  // Another program holds the file with others denied reading.
+  int holder = open(locked.c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &lock), 0);
+
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"*.txt"}, dir.path()));
+  // Esc at every prompt: one.txt stops at its first prompt, two.txt is shown
+  // whole, in whichever order the directory gives them.
+  ASSERT_TRUE(terminal.waitForPrompt());
+  terminal.press(kEsc);
+  ASSERT_TRUE(terminal.waitForPrompt());
+  terminal.press(kEsc);
+  EXPECT_EQ(terminal.waitExit(), 0);
+  close(holder);
+
+  const std::string& output = terminal.output();
+  EXPECT_NE(output.find("one22"), std::string::npos);
+  EXPECT_EQ(output.find("one23"), std::string::npos);
+  EXPECT_NE(output.find("two3"), std::string::npos);
+  EXPECT_NE(output.find("Sharing violation \"locked.txt\""), std::string::npos);
+  EXPECT_EQ(output.find("never shown"), std::string::npos);
+}
+
+TEST(GlimmeraTerminalTest, CodePage437ArtShowsItsGlyphsWhileUtf8TextPassesUnchanged) {
+  TempDir dir;
+  dir.write("art.ans", "\x1b[1;36m\xc9\xcd\xbb \xb0\xb1\xb2\xdb \x01\x1b[0m\n");
+  dir.write("utf8.txt", "caf\xc3\xa9 \xe2\x94\x80\n");
+  // Valid UTF-8 at first, but not throughout: the whole file is code page 437.
+  dir.write("mixed.txt", "caf\xc3\xa9 \x82t\xe9\n");
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"art.ans", "utf8.txt", "mixed.txt"}, dir.path()));
+  for (int file = 0; file < 3; ++file) {
+    ASSERT_TRUE(terminal.waitForPrompt());
+    terminal.press(" ");
+  }
+  EXPECT_EQ(terminal.waitExit(), 0);
+
+  const ScreenModel& screen = terminal.screen();
+  EXPECT_EQ(screen.rowText(0), padded("╔═╗ ░▒▓█ ☺"));
+  EXPECT_EQ(screen.cell(0, 0).pen.foreground, ScreenColour::indexed(6));
+  EXPECT_EQ(screen.rowText(1), padded("café ─"));
+  EXPECT_EQ(screen.rowText(2), padded("caf├⌐ étΘ"));
+}
+
+TEST(GlimmeraTerminalTest, OutputToAFileKeepsTheBytesWhileThePromptsStayOnTheTerminal) {
+  TempDir dir;
+  std::string first = lines(30, "first") + kClear + "\xb0\xb1\xb2\n";
+  std::string second = "caf\xc3\xa9\n";
+  dir.write("first.ans", first);
+  dir.write("second.txt", second);
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"first.ans", "second.txt", "missing.txt"}, dir.path(),
+                             "exec \"$0\" \"$@\" > out.bin"));
+  // At the 22nd line feed, at the clear-screen sequence, at the end of each file.
+  for (int prompt = 0; prompt < 4; ++prompt) {
+    ASSERT_TRUE(terminal.waitForPrompt()) << "prompt " << prompt;
+    EXPECT_EQ(terminal.screen().rowText(24), padded(kPrompt));
+    terminal.press(" ");
+  }
+  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.screen().rowText(24), padded(""));  // what the model knew: nothing
+  EXPECT_EQ(terminal.output().find("first1"), std::string::npos);
+
+  EXPECT_EQ(TempDir::read(dir.file("out.bin")),
+            kClear + first + second + "File not found \"missing.txt\"\n");
+}
+
+// ---------------------------------------------------------------- no terminal
+
+std::string helpScreen(char switchChar, char sSign) {
+  return std::string("GLIMMERA V1.00 View ANSI files.\n") +
+         "Copyright (c) 1993 The Brindle Tool Suite authors.\n\n"
+         "GLIMMERA [/Help] [/Options[-|+]] Filespecs ...\n"
+         "         Enhanced wildcards *,?,[],{} may be used in Filespecs.\n\n"
+         "Where the options are ('+' means currently enabled) :\n" +
+         " " + switchChar + "s" + sSign + " Search subdirectories.             \n" + " " +
+         switchChar + "a  Include/Exclude files by attribute +|-[ndvRASH]\n";
+}
+
+const std::string kUsageLine = "GLIMMERA [/Help] [/Options[-|+]] Filespecs ...\n";
+
+TEST(GlimmeraOptionsTest, HelpScreenAndOptionErrorsOnAClearedScreen) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;  // behind the clear-screen sequence
+    int status;
+  };
+  const Case cases[] = {
+      {{}, helpScreen('/', '-'), 1},
+      {{"-?"}, helpScreen('-', '-'), 0},
+      {{"/s", "/HELP"}, helpScreen('/', '+'), 0},
+      {{"/s/?"}, helpScreen('/', '+'), 0},
+      {{"/s?", "x"}, "Option '?' must be on its own.\n" + kUsageLine, 1},
+      {{"/sa", "x"}, "Unrecognised option 'a' in \"/sa\".\n" + kUsageLine, 0},
+      {{"/ax", "x"},
+       "Unrecognised attribute 'x' in \"/ax\".  Use N, D, V, R, A, S, or H.\n" + kUsageLine, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args.empty() ? "no arguments" : test.args[0]);
+    ProgramResult result = runProgram("glimmera", test.args);
+    EXPECT_EQ(result.out, kClear + test.out);
+    EXPECT_EQ(result.status, test.status);
+  }
+}
+
+TEST(GlimmeraFilesTest, WithoutATerminalEveryByteGoesOutAndFailuresAreReported) {
+  TempDir dir;
+  std::string art = lines(40, "a") + kClear + "\x1b[A\r\xb0\x1b[2";
+  dir.write("art.ans", art);
+  dir.write("sub/deep.ans", "deep\n");
+  dir.write(".hidden.ans", "hidden\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;  // behind the clear-screen sequence
+  };
+  const Case cases[] = {
+      {{"art.ans"}, "", art},
+      {{"-"}, "from a pipe\n", "from a pipe\n"},
+      {{"nothing.*"}, "", "File not found \"nothing.*\"\n"},
+      {{"/s", "deep.ans"}, "", "deep\n"},
+      {{"/a+h", ".h*"}, "", "hidden\n"},
+      {{"/a", "sub"}, "", "Access denied \"sub\"\n"},  // a directory cannot be shown
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args.back());
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.input = test.input;
+    ProgramResult result = runProgram("glimmera", test.args, options);
+    EXPECT_EQ(result.out, kClear + test.out);
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+}  // namespace
