@@ -139,6 +139,7 @@ int swafGet(const char* file, const std::string& swaPath, const char* drive) {
       reportFailure(stdout, swaPath.c_str());
       continue;
     }
+    setvbuf(swa, nullptr, _IONBF, 0);
     SwaHeader header;
     Reading reading = readHeader(swa, swaPath, haveSet, set, header);
     std::string message;

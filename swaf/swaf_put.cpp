@@ -95,6 +95,8 @@ FILE* openStoredFile(const char* file, SwaHeader& header) {
     return nullptr;
   }
   header.totalSize = static_cast<uint32_t>(size);
+  // Chunks go straight from the file into the transfer buffer.
+  setvbuf(stored, nullptr, _IONBF, 0);
   return stored;
 }
 
