@@ -28,10 +28,11 @@ void makeFiles(const TempDir& dir, int count) {
   for (int i = 0; i < count; ++i) dir.write(fileName(i), "");
 }
 
-// The lines f<first> to f<last> as the terminal shows them.
-std::string linesOf(int first, int last) {
+// The lines f<first> to f<last> as the terminal shows them (or, with "\n",
+// as a file holds them).
+std::string linesOf(int first, int last, const char* lineEnd = "\r\n") {
   std::string text;
-  for (int i = first; i <= last; ++i) text += fileName(i) + "\r\n";
+  for (int i = first; i <= last; ++i) text += fileName(i) + lineEnd;
   return text;
 }
 
@@ -125,6 +126,23 @@ TEST(VultPagerTest, EscWithoutSortingEndsTheProgramWithoutTotals) {
   EXPECT_EQ(pty.waitExit(), 1);
   EXPECT_EQ(pty.output().find("Files,"), std::string::npos);
   EXPECT_EQ(pty.output().find("Scanning"), std::string::npos);
+  termios mode{};
+  ASSERT_TRUE(pty.terminalMode(mode));
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO)) << "terminal mode restored";
+}
+
+TEST(VultPagerTest, OutputToAFileAtATerminalHasNoPromptButTheProgressTexts) {
+  TempDir dir;
+  makeFiles(dir, 30);
+  PtyDriver pty;
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  ASSERT_TRUE(pty.start("/bin/sh", {"-c", "exec \"$0\" /b 'f*' > out.txt", programPath("vult")},
+                        options))
+      << pty.error();
+  EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_EQ(TempDir::read(dir.file("out.txt")),
+            "Scanning ...\r            \r" + linesOf(0, 29, "\n") + " 30 Files,  30 files scanned.\n");
 }
 
 TEST(VultPagerTest, PromptBytesStayCodePage437OnANonUtf8TerminalAndNamesAreShownSafely) {
