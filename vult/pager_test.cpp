@@ -1,6 +1,11 @@
 // The pager at a real terminal: VULT under a pseudo-terminal of 25 rows, keys
 // typed as a user types them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -165,6 +170,57 @@ TEST(VultPagerTest, PauseOffListsWithoutPrompts) {
   ASSERT_TRUE(pty.waitFor(linesOf(0, 29) + " 30 Files,  30 files scanned.\r\n"));
   EXPECT_EQ(pty.waitExit(), 0);
   EXPECT_EQ(pty.output().find("More:"), std::string::npos);
+}
+
+// Runs VULT with standard output on a terminal that is not its controlling
+// terminal (it has none): the pager is on, but no keyboard can answer it.
+// Returns the exit status and what the terminal received.
+int runWithoutKeyboard(const TempDir& dir, const std::vector<std::string>& args,
+                       std::string& output) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  const std::string program = programPath("vult");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // a new session without a controlling terminal
+    setenv("LC_ALL", "C", 1);
+    dup2(slave, STDOUT_FILENO);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(slave);
+  char buffer[4096];
+  for (;;) {
+    pollfd ready = {master, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;  // a hang: give up
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    output.append(buffer, got);
+  }
+  close(master);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(VultPagerTest, WithoutAKeyboardThePromptStopsTheListingInsteadOfWaiting) {
+  TempDir dir;
+  makeFiles(dir, 30);
+  std::string output;
+  EXPECT_EQ(runWithoutKeyboard(dir, {"/b", "f*"}, output), 0);
+  EXPECT_NE(output.find(linesOf(0, 23) + kPromptBytes + kErase + " 24 Files,  30 files scanned.\r\n"),
+            std::string::npos)
+      << output;
+  output.clear();
+  EXPECT_EQ(runWithoutKeyboard(dir, {"/b", "/n", "f*"}, output), 1);
+  EXPECT_EQ(output.find("Files,"), std::string::npos);
 }
 
 }  // namespace
