@@ -324,3 +324,34 @@ TEST(KlirTest, PromptPerEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KlirTest, NamesCannotDriveTheTerminal) {
+  const std::string name = "a\x1b]0;owned\x07.bak";
+  Session session;
+  session.dir.write(name, "");
+  ASSERT_TRUE(session.start({"/y/n", "a*.bak"})) << session.pty.error();
+  ASSERT_TRUE(session.pty.waitFor("1 file deleted.")) << session.pty.output();
+  EXPECT_NE(session.pty.output().find("a?]0;owned?.bak"), std::string::npos) << session.pty.output();
+  EXPECT_EQ(session.pty.output().find('\x1b'), std::string::npos);
+
+  // Written to a pipe, the name keeps its bytes.
+  ProgramResult result = klir(session.dir, {"/y/n", "a*.bak"});
+  EXPECT_NE(result.out.find(name), std::string::npos);
+}
+
+TEST(KlirTest, TerminalRepliesDoNotAnswerTheQuestion) {
+  Session session;
+  session.dir.write("a.bak", "");
+  ASSERT_TRUE(session.start({"a.bak"})) << session.pty.error();
+  ASSERT_TRUE(session.pty.waitFor("(Y/N) ? ")) << session.pty.output();
+  // A cursor position report and device attributes, as a terminal answers
+  // on its own, then the user's key.
+  ASSERT_TRUE(session.pty.type("\x1b[12;1R\x1b[?62;22cy"));
+  ASSERT_TRUE(session.pty.waitFor("Yes\r\n")) << session.pty.output();
+  EXPECT_EQ(session.pty.waitExit(), 0);
+  EXPECT_FALSE(exists(session.dir.file("a.bak")));
+}
+
+}  // namespace
