@@ -23,11 +23,12 @@ Listing::Listing(FILE* out, uint16_t pageLength)
       pager_(out, pageLength),
       brief_(vultSettings.brief != 0),
       fullName_(vultSettings.fullName != 0),
-      terminal_(streamIsTerminal(out)) {}
+      terminal_(streamIsTerminal(out)),
+      country_(countryInfo()) {}
 
 const char* Listing::dateText(uint16_t date, uint16_t time) {
   if (haveDate_ && date == lastDate_ && time == lastTime_) return dateText_;
-  if (!formatDateTime(date, time, dateText_, kListingDateSize)) {
+  if (!formatDateTime(date, time, country_, dateText_, kListingDateSize)) {
     snprintf(dateText_, sizeof dateText_, "%s", kBadDateTime);
   }
   haveDate_ = true;

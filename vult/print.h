@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pager.h"
+#include "platform.h"
 #include "record.h"
 
 // What the listing has printed so far. The byte totals are 64 bits wide so
@@ -44,6 +45,7 @@ class Listing {
   bool brief_;
   bool fullName_;
   bool terminal_;   // names are shown safely on a terminal
+  CountryInfo country_;  // taken once: the date texts of one listing agree
   std::string line_;
   ListingTotals totals_;
   // The last date text made: neighbouring records often share their stamp.

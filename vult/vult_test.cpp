@@ -89,6 +89,18 @@ TEST(VultTest, DefaultOrderIsTypeThenName) {
                                             "y.cmd", "z.bat", ".hidden", "m.txt", "readme"}));
 }
 
+TEST(VultTest, EqualRecordsEndInTheOrderTheCombSortLeaves) {
+  // x.cmd and x.bat compare equal under the default keys (one class, one
+  // base name); the specifications fix the order in which they are found.
+  // The comb sort's result is no stable order.
+  TempDir dir;
+  for (const char* name : {"x.cmd", "x.bat", "a.bat"}) makeFile(dir, name);
+  EXPECT_EQ(listedLines(vult(dir, {"/b", "x.cmd", "x.bat", "a.bat"}).out),
+            (Lines{"a.bat", "x.bat", "x.cmd"}));
+  EXPECT_EQ(listedLines(vult(dir, {"/b", "x.bat", "x.cmd", "a.bat"}).out),
+            (Lines{"a.bat", "x.cmd", "x.bat"}));
+}
+
 TEST(VultTest, EachSortKeyAscendingAndDescending) {
   TempDir dir;
   makeFile(dir, "b.zz", 30, utc(2001, 1, 1, 0, 0, 0));
