@@ -109,6 +109,13 @@ TEST(ConversionFrame, HeaderThatCannotBeReadIsReported) {
   EXPECT_EQ(loftrim.status, 1);
 }
 
+TEST(ConversionFrame, BinariesCarryTheirIdentification) {
+  EXPECT_NE(TempDir::read(programPath("kantrel")).find("@(#) KANTREL\t1.21 (Brindle Tool Suite) Jun 21 1993"),
+            std::string::npos);
+  EXPECT_NE(TempDir::read(programPath("loftrim")).find("@(#) LOFTRIM\t1.20 (Brindle Tool Suite) Jun 21 1993"),
+            std::string::npos);
+}
+
 struct NameCase {
   std::string name;
   bool cut;
