@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "testing/program_runner.h"
+#include "testing/pty_driver.h"
 
 namespace {
 
@@ -133,6 +134,19 @@ TEST(Typon, LongLinesAndBinaryBytesPassThrough) {
   std::string document = dir.write("doc.pro", ">ZM\n>PL 2\n" + std::string(2000, 'x') + "\n" + binary + "\n");
   ProgramResult result = runProgram("typon", {"-a", document});
   EXPECT_EQ(result.out, std::string(1024, 'x') + "\n" + binary + "\n\f");
+}
+
+TEST(Typon, GlyphsOnAUtf8Terminal) {
+  TempDir dir;
+  std::string document = dir.write("doc.pro", ">ZM\n>PL 1\na\t\x05\x90" "b\xe9\n");
+  PtyDriver pty;
+  PtyOptions options;
+  options.environment = {{"LC_ALL", "en_US.UTF-8"}};
+  ASSERT_TRUE(pty.start("typon", {"-a", "-vst", "-f", document}, options)) << pty.error();
+  EXPECT_EQ(pty.waitExit(), 0);
+  // The tab mark, the soft-space dot, byte 233 (theta) and the line-end marks as
+  // their UTF-8 glyphs.
+  EXPECT_NE(pty.output().find("a\u25ba     \u00b7b\u0398\u25c4\u2518"), std::string::npos) << pty.output();
 }
 
 }  // namespace
