@@ -1,6 +1,7 @@
 #include "page_printer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform.h"
 #include "terminal.h"
@@ -50,11 +51,6 @@ void DocumentPrinter::flushIfFull() {
   if (out_.size() >= kFlushSize) flush();
 }
 
-void DocumentPrinter::writeText(const char* text, size_t length) {
-  out_.append(text, length);
-  flushIfFull();
-}
-
 void DocumentPrinter::resetDocument() {
   layout_ = PageLayout();
   ruler_ = Ruler();
@@ -102,8 +98,11 @@ void DocumentPrinter::storedCommand(const uint8_t* line, size_t length) {
 }
 
 void DocumentPrinter::echoUnrecognised(const uint8_t* line, size_t length) {
+  // The echo is the text of "?%.*s\n": it ends at a zero byte of the line.
+  const char* text = reinterpret_cast<const char*>(line) + 1;
+  const void* zero = std::memchr(text, 0, length - 1);
   put('?');
-  out_.append(reinterpret_cast<const char*>(line) + 1, length - 1);
+  out_.append(text, zero ? size_t(static_cast<const char*>(zero) - text) : length - 1);
   put('\n');
 }
 

@@ -55,9 +55,6 @@ class DocumentPrinter {
   // number set); what was read is printed.
   bool printDocument(ByteSource& source);
 
-  // Writes bytes as they are (a title line).
-  void writeText(const char* text, size_t length);
-
   // Hands everything printed so far to the sink. Returns false when the sink
   // failed now or before.
   bool flush();

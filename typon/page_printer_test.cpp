@@ -61,6 +61,7 @@ TEST(DocumentPrinter, StoredCommandsAndPages) {
       {"unrecognised", ">XX\n", "?XX\n\n"},
       {"unrecognised margin", ">xm 4\n", "?xm 4\n\n"},
       {"unrecognised without line end", ">XX", "?XX\n"},
+      {"unrecognised with a zero byte", std::string(">XX\0YY\n", 7), "?XX\n"},
       {"header slot 9", ">HE9 x\n", "?HE9 x\n\n"},
       {"header and footer", ">ZM\n>PL 4\n>HM 1\n>FM 1\n>HE Top %\n>FO Foot\na\n", "Top 1\na\n\nFoot\n\f"},
       {"slots in order", ">ZM\n>PL 7\n>HM 3\n>FM 2\n>HE1 B\n>HE0 A\n>FO0 Z\n>FO1 Y\nx\n",

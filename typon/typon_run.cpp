@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform.h"
 #include "prompts.h"
@@ -18,12 +17,11 @@ void reportDocumentFailure(DocumentPrinter& printer, const char* name) {
   reportFailure(stdout, name);
 }
 
+// The title is host text: the name is shown as the host spells it, never
+// taken for code page 437.
 void writeTitle(DocumentPrinter& printer, const char* name) {
-  std::string shown = shownName(name, stdout);
-  int size = snprintf(nullptr, 0, typon::kTitle, shown.c_str());
-  std::string title(size_t(size) + 1, '\0');
-  snprintf(title.data(), title.size(), typon::kTitle, shown.c_str());
-  printer.writeText(title.data(), size_t(size));
+  printer.flush();
+  printf(typon::kTitle, shownName(name, stdout).c_str());
 }
 
 }  // namespace

@@ -138,12 +138,14 @@ TEST(Typon, LongLinesAndBinaryBytesPassThrough) {
 
 TEST(Typon, GlyphsOnAUtf8Terminal) {
   TempDir dir;
-  std::string document = dir.write("doc.pro", ">ZM\n>PL 1\na\t\x05\x90" "b\xe9\n");
+  std::string document = dir.write("d\u00f6c.pro", ">ZM\n>PL 1\na\t\x05\x90" "b\xe9\n");
   PtyDriver pty;
   PtyOptions options;
   options.environment = {{"LC_ALL", "en_US.UTF-8"}};
-  ASSERT_TRUE(pty.start("typon", {"-a", "-vst", "-f", document}, options)) << pty.error();
+  ASSERT_TRUE(pty.start("typon", {"-a", "-vst", "-f", "-t", document}, options)) << pty.error();
   EXPECT_EQ(pty.waitExit(), 0);
+  // The file name is the host's own text, shown as it is.
+  EXPECT_NE(pty.output().find("Document " + document + ":"), std::string::npos) << pty.output();
   // The tab mark, the soft-space dot, byte 233 (theta) and the line-end marks as
   // their UTF-8 glyphs.
   EXPECT_NE(pty.output().find("a\u25ba     \u00b7b\u0398\u25c4\u2518"), std::string::npos) << pty.output();
