@@ -96,6 +96,36 @@ std::string exeProgram() {
   return fixtures::exeFile(std::string(256, '\0') + a.assemble(), header);
 }
 
+// The segment at which the loader below places a BIN image: inside the
+// memory that DOS gives a COM program.
+constexpr uint16_t kBinSegment = 0x8000;
+
+// A BIN image (an EXE with IP 0) that finds its data through a segment
+// relocation: `mov ax,seg data` holds 0 in the EXE, and only the relocated
+// image names the segment where it was loaded.
+std::string relocatableExe() {
+  Assembler a(0);
+  a.bytes({0xB8, 0x00, 0x00, 0x8E, 0xD8});  // mov ax,seg data; mov ds,ax
+  writeOutputFile(a, "message", 13, false);
+  a.label("message");
+  a.text("BIN relocated");
+  return fixtures::exeFile(a.assemble(), fixtures::withIp(0), {{1, 0}});
+}
+
+// A COM program that reads R.BIN to kBinSegment:0 and jumps there.
+std::string binLoader() {
+  Assembler a(0x100);
+  a.bytes({0xB8, 0x00, 0x3D, 0xBA});  // mov ax,3D00h; mov dx,name
+  a.address("name");
+  a.bytes({0xCD, 0x21, 0x89, 0xC3});                                           // int 21h; mov bx,ax
+  a.bytes({0xB8, uint8_t(kBinSegment), uint8_t(kBinSegment >> 8), 0x8E, 0xD8});  // mov ds,kBinSegment
+  a.bytes({0xB4, 0x3F, 0xB9, 0x00, 0x10, 0x31, 0xD2, 0xCD, 0x21});              // read 4096 bytes to ds:0
+  a.bytes({0xEA, 0x00, 0x00, uint8_t(kBinSegment), uint8_t(kBinSegment >> 8)});  // jmp kBinSegment:0
+  a.label("name");
+  a.text(std::string("R.BIN") + '\0');
+  return a.assemble();
+}
+
 // Runs each program in one DOSBox session and returns the OUT.TXT each left.
 // The commands go through a batch file: DOSBox takes only a few commands
 // from its own command line.
@@ -143,6 +173,15 @@ TEST_F(DosEmulator, ConvertedProgramsRunAsTheirOriginals) {
   EXPECT_EQ(out["A.exe"], expected);
   EXPECT_EQ(out["B.EXE"], "EXE loaded");
   EXPECT_EQ(out["B.com"], "EXE loaded");
+}
+
+TEST_F(DosEmulator, RelocatedBinImageRunsAtItsSegment) {
+  TempDir dir;
+  dir.write("home/.keep", "");
+  dir.write("R.EXE", relocatableExe());
+  dir.write("L.COM", binLoader());
+  ASSERT_EQ(fixtures::runIn(dir, "kantrel", {"-s8000", "R.EXE"}).status, 0);
+  EXPECT_EQ(runInDos(dir, {"L.COM"})["L.COM"], "BIN relocated");
 }
 
 }  // namespace
