@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -73,10 +72,14 @@ std::string expectedHeader(const std::string& path, const std::string& name, uin
 // The disk numbers that the insert-disk prompts asked for, in order.
 std::vector<int> promptedDisks(const std::string& output) {
   std::vector<int> disks;
-  std::regex prompt("Insert disk ([0-9]+) in A: and press any key : ");
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), prompt);
-       it != std::sregex_iterator(); ++it) {
-    disks.push_back(std::stoi((*it)[1]));
+  const std::string prompt = "Insert disk ";
+  for (size_t at = output.find(prompt); at != std::string::npos; at = output.find(prompt, at + 1)) {
+    size_t number = at + prompt.size();
+    size_t end = output.find(' ', number);
+    const std::string rest = " in A: and press any key : ";
+    if (end != std::string::npos && output.compare(end, rest.size(), rest) == 0) {
+      disks.push_back(std::stoi(output.substr(number, end - number)));
+    }
   }
   return disks;
 }
