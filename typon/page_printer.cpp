@@ -163,27 +163,22 @@ void DocumentPrinter::pageText(const PageText& text, uint8_t& attribute) {
 
 void DocumentPrinter::pageHeader() {
   emptyLines(layout_.topLines());
+  // Header lines beyond the nine slots are empty lines.
+  int count = layout_.headerCount();
+  int slots = std::min(count, kPageTextSlots);
   uint8_t attribute = 0;
-  int16_t count = layout_.headerCount();
-  for (int16_t i = 0; i < count; ++i) {
-    if (i < kPageTextSlots) {
-      pageText(texts_.headers[i], attribute);
-    } else {
-      put('\n');
-    }
-  }
+  for (int i = 0; i < slots; ++i) pageText(texts_.headers[i], attribute);
+  emptyLines(count - slots);
 }
 
 void DocumentPrinter::pageFooter() {
+  // Footer slot 0 is the last footer line; lines beyond the nine slots are
+  // empty lines, at the top of the footer.
+  int count = layout_.footerCount();
+  int slots = std::min(count, kPageTextSlots);
+  emptyLines(count - slots);
   uint8_t attribute = 0;
-  for (int16_t i = int16_t(layout_.footerCount() - 1); i >= 0; --i) {
-    if (i < kPageTextSlots) {
-      pageText(texts_.footers[i], attribute);
-    } else {
-      put('\n');
-    }
-    flushIfFull();
-  }
+  for (int i = slots - 1; i >= 0; --i) pageText(texts_.footers[i], attribute);
   emptyLines(layout_.bottomLines());
   if (settings_.formFeeds) put(kFormFeed);
   ++pageNumber_;

@@ -66,6 +66,8 @@ TEST(DocumentPrinter, StoredCommandsAndPages) {
       {"header and footer", ">ZM\n>PL 4\n>HM 1\n>FM 1\n>HE Top %\n>FO Foot\na\n", "Top 1\na\n\nFoot\n\f"},
       {"slots in order", ">ZM\n>PL 7\n>HM 3\n>FM 2\n>HE1 B\n>HE0 A\n>FO0 Z\n>FO1 Y\nx\n",
        "A\nB\n\nx\n\nY\nZ\n\f"},
+      {"header and footer lines beyond the slots", ">ZM\n>PL 30\n>HM 11\n>FM 11\n>HE8 h\n>FO8 f\n>FO0 z\nA\n",
+       std::string(8, '\n') + "h\n\n\nA\n" + std::string(9, '\n') + "f\n" + std::string(7, '\n') + "z\n\f"},
       {"odd and even margins", ">ZM\n>PL 1\n>SM 2\n>OM 4\n>EM 1\na\nb\nc\n", "    a\n\f b\n\f    c\n\f"},
       {"standard margin", ">ZM\n>PL 1\n>SM 3\na\n", "   a\n\f"},
       {"centred title", ">ZM\n>PL 1\n>CE Title\n", std::string(37, ' ') + "Title\n\f"},
