@@ -1,5 +1,6 @@
 #include "glimmera_pager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -14,22 +15,42 @@ constexpr char kLineFeed = 10;
 
 }  // namespace
 
-const char* findEscapeOrLineFeed(const char* from, const char* end) {
+void HitScanner::reset(const char* block, size_t end) {
+  block_ = block;
+  end_ = end;
+  base_ = 1;
+}
+
+size_t HitScanner::nextWindow(size_t from) {
+  while (from < end_) {
+    size_t base = from & ~size_t(63);
+    if (base != base_) {
+      base_ = base;
+      hits_ = 0;
+      const char* window = block_ + base;
 #ifdef __SSE2__
-  // Only these two bytes matter, and most text has neither for many bytes on
-  // end: look at sixteen at a time.
-  const __m128i escape = _mm_set1_epi8(kEscape);
-  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
-  while (end - from >= 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    int hits = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, escape), _mm_cmpeq_epi8(bytes, lineFeed)));
-    if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
-    from += 16;
-  }
+      const __m128i escape = _mm_set1_epi8(kEscape);
+      const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
+      for (int part = 0; part < 4; ++part) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * part));
+        uint64_t found = static_cast<uint32_t>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, escape), _mm_cmpeq_epi8(bytes, lineFeed))));
+        hits_ |= found << (16 * part);
+      }
+#else
+      for (int i = 0; i < 64; ++i) {
+        if (window[i] == kEscape || window[i] == kLineFeed) hits_ |= uint64_t(1) << i;
+      }
 #endif
-  while (from < end && *from != kEscape && *from != kLineFeed) ++from;
-  return from;
+    }
+    uint64_t ahead = hits_ & (~uint64_t(0) << (from - base));
+    if (ahead != 0) {
+      size_t at = base + static_cast<size_t>(__builtin_ctzll(ahead));
+      return at < end_ ? at : end_;
+    }
+    from = base + 64;
+  }
+  return end_;
 }
 
 GlimmeraPager::GlimmeraPager(PagerOutput& output, PagerPrompt& prompt, int screenHeight)
@@ -37,7 +58,81 @@ GlimmeraPager::GlimmeraPager(PagerOutput& output, PagerPrompt& prompt, int scree
       prompt_(prompt),
       fullBudget_(static_cast<int16_t>(screenHeight - 3)),
       budget_(fullBudget_),
-      block_(kBlockSize) {}
+      block_(kBlockSize + HitScanner::kPadding) {}
+
+#ifdef __SSE2__
+
+namespace {
+
+// 64 bytes in four SSE2 registers, compared with one byte value at a time.
+class Window64 {
+ public:
+  explicit Window64(const char* from) {
+    for (int part = 0; part < 4; ++part) {
+      parts_[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+    }
+  }
+  // Bit i set where byte i equals `value`.
+  uint64_t equal(char value) const {
+    const __m128i wanted = _mm_set1_epi8(value);
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+      uint64_t found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(parts_[part], wanted)));
+      mask |= found << (16 * part);
+    }
+    return mask;
+  }
+
+ private:
+  __m128i parts_[4];
+};
+
+}  // namespace
+
+// Dense escape sequences make the byte-by-byte rules expensive one hit at a
+// time; most windows of 64 bytes need none of them: no ESC among the three
+// bytes of another, none of the three recognised sequences, and not enough
+// line feeds to use up the budget. Such a window only takes its line feeds
+// from the budget.
+bool GlimmeraPager::skipQuietWindow(const char* from, size_t& skipped) {
+  Window64 bytes(from);
+  uint64_t escapes = bytes.equal(kEscape);
+  uint64_t taken = (escapes << 1) | (escapes << 2) | (escapes << 3);  // read with an ESC
+  if ((escapes & taken) != 0) return false;
+  if (escapes != 0) {
+    // Only "[2J", "[A\r" and "[s\r" matter; their second byte is rare after
+    // an ESC, so it is looked at first.
+    Window64 third(from + 2);
+    uint64_t candidates = escapes & (third.equal('2') | third.equal('A') | third.equal('s'));
+    if (candidates != 0) {
+      Window64 second(from + 1);
+      Window64 fourth(from + 3);
+      uint64_t recognised = candidates & second.equal('[') &
+                            ((third.equal('2') & fourth.equal('J')) |
+                             ((third.equal('A') | third.equal('s')) & fourth.equal('\r')));
+      if (recognised != 0) return false;
+    }
+  }
+  int lineFeeds = 0;
+  for (uint64_t counted = bytes.equal(kLineFeed) & ~taken; counted != 0; counted &= counted - 1) {
+    ++lineFeeds;
+  }
+  if (budget_ - lineFeeds < 1) return false;
+  budget_ = static_cast<int16_t>(budget_ - lineFeeds);
+  skipped = kQuietWindow;
+  if (escapes != 0) {
+    // The last ESC's bytes may run into the next window.
+    size_t lastEscape = 63 - static_cast<size_t>(__builtin_clzll(escapes));
+    skipped = std::max(skipped, lastEscape + 4);
+  }
+  return true;
+}
+
+#else
+
+bool GlimmeraPager::skipQuietWindow(const char*, size_t&) { return false; }
+
+#endif
 
 bool GlimmeraPager::prompt() {
   output_.settle();
@@ -57,6 +152,7 @@ bool GlimmeraPager::show(PagerInput& input) {
   size_t end = 0;        // bytes in the block
   size_t runStart = 0;   // first byte not yet written
   bool ended = false;    // the input gave its end (a terminal is not asked again)
+  HitScanner hits;
   auto writeRun = [&](size_t upTo) {
     if (upTo > runStart) output_.write(block + runStart, upTo - runStart);
     runStart = upTo;
@@ -67,19 +163,24 @@ bool GlimmeraPager::show(PagerInput& input) {
     position = runStart = 0;
     end = count > 0 ? static_cast<size_t>(count) : 0;
     ended = end == 0;
+    hits.reset(block, end);
     return !ended;
   };
 
   for (;;) {
     if (position == end && !refill()) break;
     shown_ = true;
-    const char* hit = findEscapeOrLineFeed(block + position, block + end);
-    size_t at = static_cast<size_t>(hit - block);
+    size_t skipped;
+    if (end - position >= kQuietWindow + 3 && skipQuietWindow(block + position, skipped)) {
+      position += skipped;
+      continue;
+    }
+    size_t at = hits.next(position);
     if (at == end) {
       position = end;
       continue;
     }
-    if (*hit == kLineFeed) {
+    if (block[at] == kLineFeed) {
       position = at + 1;
       if (--budget_ < 1) {
         if (prompt_.interactive()) writeRun(at);
@@ -90,21 +191,22 @@ bool GlimmeraPager::show(PagerInput& input) {
 
     // ESC: the three bytes behind it are taken with it and not examined
     // further.
-    char sequence[3];
+    char held[3];
+    const char* sequence = held;
     size_t got = 0;
     bool inBlock = end - at > 3;
     if (inBlock) {
-      memcpy(sequence, block + at + 1, 3);
+      sequence = block + at + 1;
       got = 3;
       position = at + 4;
     } else {
       writeRun(at);
       runStart = end;  // the ESC and its bytes are held in `sequence`
       got = end - at - 1;
-      memcpy(sequence, block + at + 1, got);
+      memcpy(held, block + at + 1, got);
       while (got < 3 && refill()) {
         size_t take = end < 3 - got ? end : 3 - got;
-        memcpy(sequence + got, block, take);
+        memcpy(held + got, block, take);
         got += take;
         position = runStart = take;
       }

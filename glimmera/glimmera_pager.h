@@ -60,6 +60,12 @@ class GlimmeraPager {
   static constexpr size_t kBlockSize = 128 * 1024;
 
  private:
+  // Takes a window of kQuietWindow bytes (with three more readable behind it)
+  // whole when the byte-by-byte rules would only count its line feeds;
+  // `skipped` is where the next byte to examine stands. False otherwise.
+  bool skipQuietWindow(const char* from, size_t& skipped);
+  static constexpr size_t kQuietWindow = 64;
+
   PagerOutput& output_;
   PagerPrompt& prompt_;
   int16_t fullBudget_;
@@ -68,5 +74,33 @@ class GlimmeraPager {
   std::vector<char> block_;
 };
 
-// The first ESC or line feed in [from, end), or end.
-const char* findEscapeOrLineFeed(const char* from, const char* end);
+// Finds the ESC and line feed bytes of a block, 64 bytes at a time: the
+// positions of both in a window of 64 are found at once and then taken one
+// by one, so that dense escape sequences cost little each.
+class HitScanner {
+ public:
+  // Bytes that may be read (but are never reported) behind the end of a block.
+  static constexpr size_t kPadding = 64;
+
+  // A block of `end` bytes followed by kPadding readable bytes.
+  void reset(const char* block, size_t end);
+  // The position of the first ESC or line feed at or after `from`, or end.
+  size_t next(size_t from) {
+    if (from < end_ && (from & ~size_t(63)) == base_) {
+      uint64_t ahead = hits_ & (~uint64_t(0) << (from - base_));
+      if (ahead != 0) {
+        size_t at = base_ + static_cast<size_t>(__builtin_ctzll(ahead));
+        return at < end_ ? at : end_;
+      }
+    }
+    return nextWindow(from);
+  }
+
+ private:
+  const char* block_ = nullptr;
+  size_t nextWindow(size_t from);
+
+  size_t end_ = 0;
+  size_t base_ = 1;        // start of the window in `hits_`; 1: none yet
+  uint64_t hits_ = 0;
+};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,16 +154,94 @@ TEST(GlimmeraPagerTest, WithoutATerminalTheOutputIsTheSameAndNothingWaits) {
   EXPECT_TRUE(prompt.promptedAt.empty());
 }
 
-TEST(GlimmeraPagerTest, FindsEscapeOrLineFeedAnywhereInABlock) {
-  std::string text(100, 'x');
-  for (size_t at : {size_t(0), size_t(15), size_t(16), size_t(31), size_t(99)}) {
-    for (char wanted : {'\x1b', '\n'}) {
-      std::string probe = text;
-      probe[at] = wanted;
-      EXPECT_EQ(findEscapeOrLineFeed(probe.data(), probe.data() + probe.size()), probe.data() + at);
+// The rules one byte at a time, as the design states them: what the pager
+// does in blocks and windows must come to exactly this.
+class ReferencePager {
+ public:
+  ReferencePager(std::vector<bool> answers, int height)
+      : answers_(std::move(answers)), full_(static_cast<int16_t>(height - 3)), budget_(full_) {}
+
+  bool show(const std::string& input) {
+    size_t i = 0;
+    while (i < input.size()) {
+      char c = input[i++];
+      shown_ = true;
+      if (c == 27) {
+        std::string sequence = input.substr(i, 3);
+        i += sequence.size();
+        if (sequence == "[2J" && !prompt()) return false;
+        if (sequence == "[A\r" || sequence == "[s\r") ++budget_;
+        output += c + sequence;
+      } else if (c == 10) {
+        if (--budget_ < 1 && !prompt()) return false;
+        output += c;
+      } else {
+        output += c;
+      }
     }
+    return shown_ ? prompt() : true;
   }
-  EXPECT_EQ(findEscapeOrLineFeed(text.data(), text.data() + text.size()), text.data() + text.size());
+
+  std::string output;
+  std::vector<size_t> promptedAt;
+
+ private:
+  bool prompt() {
+    promptedAt.push_back(output.size());
+    size_t n = promptedAt.size() - 1;
+    budget_ = full_;
+    shown_ = false;
+    return n < answers_.size() ? answers_[n] : true;
+  }
+
+  std::vector<bool> answers_;
+  int16_t full_;
+  int16_t budget_;
+  bool shown_ = true;
+};
+
+TEST(GlimmeraPagerTest, AgreesWithTheByteByByteRulesOnRandomInputs) {
+  const std::vector<std::string> pieces = {
+      "\n", "\x1b", "\x1b[2J", "\x1b[A\r", "\x1b[s\r", "[2J", "\r", "\x1b[1;33;44m",
+      "\x1b\x1b", "\x1b[\n", "text", std::string(70, 'x'), "\xb0\xb1\xb2", "\x1b[0m\r\n"};
+  std::mt19937 random(1993);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> inputs(1 + random() % 3);
+    for (std::string& input : inputs) {
+      size_t length = random() % 6000;
+      while (input.size() < length) input += pieces[random() % pieces.size()];
+    }
+    std::vector<bool> answers(200);
+    for (size_t i = 0; i < answers.size(); ++i) answers[i] = random() % 8 != 0;
+    int height = 4 + static_cast<int>(random() % 30);
+    size_t chunk = std::vector<size_t>{1, 3, 70, 200, 4096, size_t(1) << 20}[random() % 6];
+    SCOPED_TRACE("round " + std::to_string(round));
+
+    ReferencePager reference(answers, height);
+    StringOutput output;
+    ScriptedPrompt prompt(output, answers);
+    GlimmeraPager pager(output, prompt, height);
+    for (const std::string& input : inputs) {
+      StringInput stream(input, chunk);
+      ASSERT_EQ(pager.show(stream), reference.show(input));
+    }
+    ASSERT_EQ(output.text, reference.output);
+    ASSERT_EQ(prompt.promptedAt, reference.promptedAt);
+  }
+}
+
+TEST(GlimmeraPagerTest, HitScannerFindsEveryEscapeAndLineFeedButNothingPastTheEnd) {
+  std::string block(200 + HitScanner::kPadding, 'x');
+  const std::vector<size_t> hits = {0, 15, 16, 63, 64, 65, 127, 150, 199};
+  for (size_t at : hits) block[at] = at % 2 ? '\x1b' : '\n';
+  block[200] = '\n';  // behind the end: never reported
+  HitScanner scanner;
+  scanner.reset(block.data(), 200);
+  std::vector<size_t> found;
+  for (size_t at = scanner.next(0); at < 200; at = scanner.next(at + 1)) found.push_back(at);
+  EXPECT_EQ(found, hits);
+  EXPECT_EQ(scanner.next(100), 127u);  // also when asked again from further back
+  EXPECT_EQ(scanner.next(200), 200u);
 }
 
 }  // namespace
