@@ -258,7 +258,12 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
       // The restored file may hold 512 bytes only.
       {{"-c", limited, programPath("swaf"), "/get", "restored/small.dat"},
        "Out of space for restored/small.dat.\n"},
+      // No room even for the header: the SWA file is removed and the same
+      // diskette asked for again, which ends a run without a keyboard.
+      {{"-c", "ulimit -f 0 && exec \"$0\" \"$@\"", programPath("swaf"), "/put", "tiny.dat"},
+       "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
   };
+  dir.write("tiny.dat", "tiny");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     std::string program = c.args[0] == "-c" ? "/bin/sh" : c.args[0];
@@ -267,6 +272,14 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
   }
+  EXPECT_FALSE(fs::exists(dir.file("A/tiny.swa")));
+
+  // A restored file that cannot be created is reported on standard output
+  // and fails the run.
+  ProgramResult r = runProgram("swaf", {"/get", "nodir/small.dat"}, runOptions());
+  EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n"
+                   "Path not found \"nodir/small.dat\"\n");
+  EXPECT_EQ(r.status, 1);
 }
 
 struct OverwriteCase {
@@ -326,6 +339,8 @@ TEST_F(SwafTransferTest, GetOverwriteQuestion) {
       {"quit", {}, {"q"}, "Quit\r\n", 1, false},
       {"yes", {}, {"y"}, "Yes\r\nInsert disk 1", 0, true},
       {"all", {}, {"a"}, "All\r\nInsert disk 1", 0, true},
+      // F7 would read as 'A' (All) if its second code were taken as a key.
+      {"a function key is no answer", {}, {"\x1b[18~n"}, "\aNo\r\n", 0, false},
       {"/over asks nothing", {"/over"}, {}, "", 0, true},
   };
   const std::string data = randomBytes(1000, 13);
