@@ -43,8 +43,9 @@ void renderLineEnd(uint8_t byte, const ViewSwitches& view, LineBuffer& buffer) {
   }
 }
 
-}  // namespace
-
+// Appends what control code `code` shows and does. The spaces, the hard
+// hyphen and superscript n always print and count; show codes leaves the
+// spaces to show spaces, so with both switches on they show as glyphs.
 void renderControlCode(uint8_t code, const ViewSwitches& view, LineBuffer& buffer) {
   switch (code) {
     case 144: buffer.append(view.showSpaces ? kShownSoftSpace : ' ', true); return;
@@ -69,6 +70,8 @@ void renderControlCode(uint8_t code, const ViewSwitches& view, LineBuffer& buffe
     default: break;  // hidden codes print nothing
   }
 }
+
+}  // namespace
 
 void renderLine(const uint8_t* bytes, size_t length, const RenderContext& context, LineBuffer& buffer) {
   buffer.clear();

@@ -31,6 +31,3 @@ struct RenderContext {
 // Renders `length` bytes into `buffer`, which is cleared first but keeps its
 // attribute; attribute toggles leave their result in it.
 void renderLine(const uint8_t* bytes, size_t length, const RenderContext& context, LineBuffer& buffer);
-
-// Appends what control code `code` shows and does.
-void renderControlCode(uint8_t code, const ViewSwitches& view, LineBuffer& buffer);
