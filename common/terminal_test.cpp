@@ -39,6 +39,7 @@ TEST(KeyboardTest, DecodesKeysAsTwoCodeKeysAndDropsTerminalReplies) {
   PtyDriver pty;
   ASSERT_TRUE(pty.start("key_probe")) << pty.error();
   ASSERT_TRUE(pty.waitFor("ready\r\n"));
+  ASSERT_TRUE(pty.waitForKeyMode());
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.codes);
     ASSERT_TRUE(pty.type(c.typed));
@@ -56,6 +57,7 @@ TEST(KeyboardTest, KeyWaitingSeesKeysButNotReplies) {
   PtyDriver pty;
   ASSERT_TRUE(pty.start("key_probe", {"wait"})) << pty.error();
   ASSERT_TRUE(pty.waitFor("ready\r\n"));
+  ASSERT_TRUE(pty.waitForKeyMode());
   ASSERT_TRUE(pty.type("\x1b[3;7R"));
   EXPECT_EQ(pty.readUntilQuiet(300), "");
   ASSERT_TRUE(pty.type("\x1b[B"));
@@ -71,6 +73,7 @@ TEST(KeyboardTest, TerminalModeIsRestoredOnEveryWayOut) {
     PtyDriver pty;
     ASSERT_TRUE(pty.start("key_probe")) << pty.error();
     ASSERT_TRUE(pty.waitFor("ready\r\n"));
+    ASSERT_TRUE(pty.waitForKeyMode());
     ASSERT_TRUE(pty.type("a"));
     ASSERT_TRUE(pty.waitFor("key 97"));
     termios during;
@@ -94,6 +97,7 @@ TEST(KeyboardTest, AStoppedProgramGivesTheTerminalBackAndTakesItAgain) {
   PtyDriver pty;
   ASSERT_TRUE(pty.start("key_probe")) << pty.error();
   ASSERT_TRUE(pty.waitFor("ready\r\n"));
+  ASSERT_TRUE(pty.waitForKeyMode());
   ASSERT_TRUE(pty.type("a"));
   ASSERT_TRUE(pty.waitFor("key 97"));
   ASSERT_TRUE(pty.sendSignal(SIGTSTP));
@@ -117,6 +121,7 @@ TEST(KeyboardTest, CtrlCInterruptsAndRestores) {
   PtyDriver pty;
   ASSERT_TRUE(pty.start("key_probe")) << pty.error();
   ASSERT_TRUE(pty.waitFor("ready\r\n"));
+  ASSERT_TRUE(pty.waitForKeyMode());
   ASSERT_TRUE(pty.type("a"));
   ASSERT_TRUE(pty.waitFor("key 97"));
   ASSERT_TRUE(pty.type("\x03"));
