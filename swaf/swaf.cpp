@@ -16,7 +16,7 @@
 
 namespace {
 
-[[maybe_unused]] const char kIdentification[] = "@(#) SWAF\t1.18 (Brindle Tool Suite) Jun 21 1993";
+[[gnu::used]] const char kIdentification[] = "@(#) SWAF\t1.18 (Brindle Tool Suite) Jun 21 1993";
 
 enum Operation : uint16_t { kGet = 1, kPut = 2 };
 

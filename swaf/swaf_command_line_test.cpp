@@ -104,6 +104,11 @@ TEST(SwafCommandLineTest, WhereTheSwaFileGoes) {
   }
 }
 
+TEST(SwafCommandLineTest, CarriesItsIdentification) {
+  EXPECT_NE(TempDir::read(programPath("swaf")).find("@(#) SWAF\t1.18 (Brindle Tool Suite) Jun 21 1993"),
+            std::string::npos);
+}
+
 TEST(SwafCommandLineTest, UnmappedDriveIsReportedAndFails) {
   TempDir dir;
   dir.write("BIG.DAT", "x");
