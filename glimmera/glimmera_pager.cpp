@@ -13,6 +13,50 @@ namespace {
 constexpr char kEscape = 27;
 constexpr char kLineFeed = 10;
 
+#ifdef __SSE2__
+
+// 64 bytes in four SSE2 registers, compared with one byte value at a time.
+class Window64 {
+ public:
+  explicit Window64(const char* from)
+      : a_(load(from)), b_(load(from + 16)), c_(load(from + 32)), d_(load(from + 48)) {}
+
+  // Bit i set where byte i equals `value`.
+  uint64_t equal(char value) const {
+    const __m128i wanted = _mm_set1_epi8(value);
+    return bits(a_, wanted) | bits(b_, wanted) << 16 | bits(c_, wanted) << 32 |
+           bits(d_, wanted) << 48;
+  }
+
+ private:
+  static __m128i load(const char* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  }
+  static uint64_t bits(__m128i bytes, __m128i wanted) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+  }
+
+  __m128i a_, b_, c_, d_;
+};
+
+#else
+
+// 64 bytes, compared with one byte value at a time.
+class Window64 {
+ public:
+  explicit Window64(const char* from) { memcpy(bytes_, from, sizeof bytes_); }
+  uint64_t equal(char value) const {
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= uint64_t(bytes_[i] == value) << i;
+    return mask;
+  }
+
+ private:
+  char bytes_[64];
+};
+
+#endif
+
 }  // namespace
 
 void HitScanner::reset(const char* block, size_t end) {
@@ -26,22 +70,8 @@ size_t HitScanner::nextWindow(size_t from) {
     size_t base = from & ~size_t(63);
     if (base != base_) {
       base_ = base;
-      hits_ = 0;
-      const char* window = block_ + base;
-#ifdef __SSE2__
-      const __m128i escape = _mm_set1_epi8(kEscape);
-      const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
-      for (int part = 0; part < 4; ++part) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * part));
-        uint64_t found = static_cast<uint32_t>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, escape), _mm_cmpeq_epi8(bytes, lineFeed))));
-        hits_ |= found << (16 * part);
-      }
-#else
-      for (int i = 0; i < 64; ++i) {
-        if (window[i] == kEscape || window[i] == kLineFeed) hits_ |= uint64_t(1) << i;
-      }
-#endif
+      Window64 window(block_ + base);
+      hits_ = window.equal(kEscape) | window.equal(kLineFeed);
     }
     uint64_t ahead = hits_ & (~uint64_t(0) << (from - base));
     if (ahead != 0) {
@@ -59,35 +89,6 @@ GlimmeraPager::GlimmeraPager(PagerOutput& output, PagerPrompt& prompt, int scree
       fullBudget_(static_cast<int16_t>(screenHeight - 3)),
       budget_(fullBudget_),
       block_(kBlockSize + HitScanner::kPadding) {}
-
-#ifdef __SSE2__
-
-namespace {
-
-// 64 bytes in four SSE2 registers, compared with one byte value at a time.
-class Window64 {
- public:
-  explicit Window64(const char* from) {
-    for (int part = 0; part < 4; ++part) {
-      parts_[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
-    }
-  }
-  // Bit i set where byte i equals `value`.
-  uint64_t equal(char value) const {
-    const __m128i wanted = _mm_set1_epi8(value);
-    uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
-      uint64_t found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(parts_[part], wanted)));
-      mask |= found << (16 * part);
-    }
-    return mask;
-  }
-
- private:
-  __m128i parts_[4];
-};
-
-}  // namespace
 
 // Dense escape sequences make the byte-by-byte rules expensive one hit at a
 // time; most windows of 64 bytes need none of them: no ESC among the three
@@ -128,11 +129,6 @@ bool GlimmeraPager::skipQuietWindow(const char* from, size_t& skipped) {
   return true;
 }
 
-#else
-
-bool GlimmeraPager::skipQuietWindow(const char*, size_t&) { return false; }
-
-#endif
 
 bool GlimmeraPager::prompt() {
   output_.settle();
