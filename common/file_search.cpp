@@ -119,7 +119,7 @@ int FileSearch::search(const char* subdirectory) {
   // Every subdirectory first, whatever the pattern and the filters say.
   if (recursive) {
     path += "*.*";
-    if (findFirst(path.c_str(), mask.include | kAttrDirectory, handle, entry) == 0) {
+    if (findFirst(path.c_str(), mask.include | kAttrDirectory | kFindDirectoriesOnly, handle, entry) == 0) {
       path.resize(directoryLength);
       do {
         if (!(entry.attributes & kAttrDirectory) || isDotOrDotDot(entry.name)) continue;

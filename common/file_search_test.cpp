@@ -152,7 +152,9 @@ TEST_F(FileSearchTest, OneDirectory) {
   EXPECT_EQ(run(root + "*.bak", 0, 0x02 | 0x04), 1);
   EXPECT_EQ(relativePaths(), (Paths{".h.bak", "UPPER.BAK", "a.bak", "link.bak", "locked.bak", "pipe.bak"}));
   for (size_t k = 0; k < search->names.size(); ++k) {
-    if (search->names[k] == "pipe.bak") EXPECT_EQ(search->attributes[k], 0x24);
+    if (search->names[k] == "pipe.bak") {
+      EXPECT_EQ(search->attributes[k], 0x24);
+    }
   }
 }
 

@@ -159,6 +159,11 @@ struct FindEntry {
   char name[256] = {};
 };
 
+// An include bit of the framework's own, beside the attribute bits: the search
+// returns directories only, so that the host need not examine the other
+// entries (the subdirectory pass of a recursive file search).
+constexpr uint16_t kFindDirectoriesOnly = 0x4000;
+
 // Opens a directory search over `pathAndPattern` (a directory path followed by
 // a search form with the system's simple wildcards) and fills the first entry
 // that matches and whose hidden, system, volume and directory bits are all in

@@ -80,7 +80,8 @@ uint16_t attributesOf(mode_t type, bool ownerMayWrite, const char* name) {
   return attributes;
 }
 
-bool included(uint16_t attributes, uint16_t include) {
+bool wanted(uint16_t attributes, uint16_t include) {
+  if ((include & kFindDirectoriesOnly) && !(attributes & kAttrDirectory)) return false;
   return (attributes & kAttrNeedInclude & ~include) == 0;
 }
 
@@ -149,8 +150,8 @@ bool nextEntry(OpenSearch& search, FindEntry& entry) {
     }
     if (isDotOrDotDot(found->d_name) || !matchesSystemWildcard(search.form.c_str(), found->d_name)) continue;
     uint16_t kind;
-    if (kindFromDirectory(*found, kind) && !included(kind, search.include)) continue;
-    if (fillEntry(dirfd(search.directory), found->d_name, entry) && included(entry.attributes, search.include)) {
+    if (kindFromDirectory(*found, kind) && !wanted(kind, search.include)) continue;
+    if (fillEntry(dirfd(search.directory), found->d_name, entry) && wanted(entry.attributes, search.include)) {
       return true;
     }
   }

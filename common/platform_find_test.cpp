@@ -71,6 +71,8 @@ TEST_F(FindTest, AttributesAndTheIncludeSet) {
     }
     EXPECT_EQ(found(tree.file("*"), c.include), expected) << "include " << c.include;
   }
+  const std::map<std::string, uint16_t> directories = {{".", 0x10}, {"..", 0x10}, {"sub", 0x10}};
+  EXPECT_EQ(found(tree.file("*"), 0x16 | kFindDirectoriesOnly), directories);
 }
 
 TEST_F(FindTest, SearchFormsUseTheSystemWildcards) {

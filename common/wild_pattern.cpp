@@ -2,10 +2,13 @@
 //
 // The matcher decides exactly what a backtracking walk over the pattern would
 // decide (each star trying every split, each brace group every alternative),
-// but it runs the pattern as an automaton over the name, one character at a
-// time, keeping the set of pattern positions still alive. A name of n
-// characters therefore costs at most n steps over the pattern's positions,
-// where backtracking can take exponential time on patterns with many stars.
+// without the exponential time that such a walk takes on patterns with many
+// stars. Without brace groups every step of the pattern but a star takes one
+// character (a dot also the end of the name), so only the last star passed
+// ever needs to take more: one place to come back to, at most pattern length
+// times name length steps. With brace groups the pattern runs as an automaton
+// over the name, one character at a time, keeping the set of pattern
+// positions still alive: the same bound.
 #include "wild_pattern.h"
 
 #include <algorithm>
@@ -113,6 +116,32 @@ void WildPattern::compile() {
   State end{};
   end.step = Step::end;
   states_.push_back(end);
+  hasGroups_ = !alternatives_.empty();
+  starsToTheEnd_ = static_cast<uint32_t>(states_.size() - 1);
+  for (const State& state : states_) {
+    hasGroups_ = hasGroups_ || state.step == Step::group || state.step == Step::fail;
+  }
+  while (starsToTheEnd_ > 0 && states_[starsToTheEnd_ - 1].step == Step::star) --starsToTheEnd_;
+
+  afterTaking_.clear();
+  if (!hasGroups_ || states_.size() > 64) return;
+  auto closureOf = [this](uint32_t state) {
+    uint64_t set = uint64_t{1} << state;
+    closeOver(&set, false);
+    return set;
+  };
+  startSet_ = closureOf(0);
+  for (uint32_t index = 0; index < states_.size(); ++index) {
+    const State& state = states_[index];
+    uint64_t after = 0;
+    if (state.step == Step::star) {
+      after = closureOf(index);
+    } else if (state.step == Step::character || state.step == Step::any ||
+               state.step == Step::characterClass || state.step == Step::dot) {
+      after = closureOf(state.next);
+    }
+    afterTaking_.push_back(after);
+  }
 }
 
 void WildPattern::addClass(const char* body, size_t length, bool negated) {
@@ -204,6 +233,69 @@ void WildPattern::closeOver(uint64_t* set, bool atEndOfName) const {
 }
 
 int WildPattern::matches(const char* name) const {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(name);
+  if (!hasGroups_) return matchesWithoutGroups(s);
+  return afterTaking_.empty() ? matchesWithGroups(s) : matchesInOneWord(s);
+}
+
+// Whether a state that takes one character takes `c`.
+bool WildPattern::takes(const State& state, unsigned char c) const {
+  switch (state.step) {
+    case Step::character: return state.character == fold(c);
+    case Step::any: return true;
+    case Step::characterClass: return classes_[state.first].has(c);
+    case Step::dot: return c == '.';
+    default: return false;
+  }
+}
+
+int WildPattern::matchesWithoutGroups(const unsigned char* s) const {
+  const uint32_t end = static_cast<uint32_t>(states_.size() - 1);
+  uint32_t p = 0;
+  uint32_t starState = end + 1;  // none yet
+  const unsigned char* starName = nullptr;
+  for (;;) {
+    if (*s == '\0') {
+      while (p < end && (states_[p].step == Step::star || states_[p].step == Step::dot)) ++p;
+      return p == end ? 1 : 0;
+    }
+    const State& state = states_[p];
+    if (state.step == Step::star) {
+      if (p >= starsToTheEnd_) return 1;
+      starState = ++p;
+      starName = s;
+      continue;
+    }
+    if (takes(state, *s)) {
+      ++p;
+      ++s;
+    } else if (starState <= end) {
+      // The last star takes one character more; earlier stars keep theirs.
+      p = starState;
+      s = ++starName;
+    } else {
+      return 0;
+    }
+  }
+}
+
+int WildPattern::matchesInOneWord(const unsigned char* s) const {
+  uint64_t current = startSet_;
+  for (; *s != '\0'; ++s) {
+    uint64_t following = 0;
+    for (uint64_t bits = current; bits != 0; bits &= bits - 1) {
+      const int index = __builtin_ctzll(bits);
+      const State& state = states_[index];
+      if (state.step == Step::star || takes(state, *s)) following |= afterTaking_[index];
+    }
+    if (following == 0) return 0;
+    current = following;
+  }
+  closeOver(&current, true);
+  return (current >> (states_.size() - 1)) & 1;
+}
+
+int WildPattern::matchesWithGroups(const unsigned char* s) const {
   const size_t words = (states_.size() + 63) / 64;
   uint64_t local[2 * kLocalWords] = {};
   std::vector<uint64_t> heap;
@@ -214,31 +306,19 @@ int WildPattern::matches(const char* name) const {
   }
   uint64_t* following = current + words;
 
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(name);
   addState(current, 0);
   closeOver(current, *s == '\0');
   for (; *s != '\0'; ++s) {
-    const unsigned char c = *s;
-    const unsigned char folded = fold(c);
     std::fill(following, following + words, 0);
     bool alive = false;
     for (size_t w = 0; w < words; ++w) {
       for (uint64_t bits = current[w]; bits != 0; bits &= bits - 1) {
         const uint32_t index = static_cast<uint32_t>(w * 64 + __builtin_ctzll(bits));
         const State& state = states_[index];
-        bool taken = false;
-        switch (state.step) {
-          case Step::character: taken = state.character == folded; break;
-          case Step::any: taken = true; break;
-          case Step::characterClass: taken = classes_[state.first].has(c); break;
-          case Step::dot: taken = c == '.'; break;
-          case Step::star:
-            addState(following, index);
-            alive = true;
-            break;
-          default: break;
-        }
-        if (taken) {
+        if (state.step == Step::star) {
+          addState(following, index);
+          alive = true;
+        } else if (takes(state, *s)) {
           addState(following, state.next);
           alive = true;
         }

@@ -49,10 +49,21 @@ class WildPattern {
   void addClass(const char* body, size_t length, bool negated);
   void addGroup(const char* body, size_t length, bool negated);
   void closeOver(uint64_t* set, bool atEndOfName) const;
+  bool takes(const State& state, unsigned char c) const;
+  int matchesWithoutGroups(const unsigned char* name) const;
+  int matchesInOneWord(const unsigned char* name) const;
+  int matchesWithGroups(const unsigned char* name) const;
 
   std::string text_;
   std::string searchForm_;
   std::vector<State> states_;
   std::vector<ClassSet> classes_;
   std::vector<uint32_t> alternatives_;  // first states of group alternatives
+  bool hasGroups_ = false;
+  uint32_t starsToTheEnd_ = 0;  // from here on the pattern is stars only
+  // For up to 64 states: the states alive at the start, and for each state
+  // those alive after it has taken a character (all moves that take none
+  // included, but for a dot's move at the end of the name).
+  uint64_t startSet_ = 0;
+  std::vector<uint64_t> afterTaking_;
 };

@@ -175,20 +175,28 @@ bool referenceMatch(const char* p, const char* s) {
 
 TEST(WildPatternTest, AgreesWithPlainBacktrackingOnRandomPatterns) {
   std::mt19937 random(1993);
-  const std::string patternAlphabet = "aB.*?[]^-{},";
   const std::string nameAlphabet = "abA.-]^,";
   auto pick = [&](const std::string& alphabet, int maxLength) {
     std::string text(random() % (maxLength + 1), ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     return text;
   };
-  for (int round = 0; round < 3000; ++round) {
-    const std::string pattern = pick(patternAlphabet, 9);
+  for (int round = 0; round < 6000; ++round) {
+    // With and without brace groups: the matcher takes two ways.
+    const std::string pattern = pick(round % 2 ? "aB.*?[]^-{}," : "aB.*?[]^-", 9);
     const WildPattern compiled(pattern.c_str());
+    // Empty groups in front change nothing but make the automaton too large
+    // for one machine word.
+    std::string padding;
+    for (int k = 0; round % 4 == 1 && k < 65; ++k) padding += "{}";
+    const WildPattern large((padding + pattern).c_str());
     for (int k = 0; k < 10; ++k) {
       const std::string name = pick(nameAlphabet, 7);
-      ASSERT_EQ(compiled.matches(name.c_str()) != 0, referenceMatch(pattern.c_str(), name.c_str()))
-          << '"' << pattern << "\" against \"" << name << '"';
+      const bool expected = referenceMatch(pattern.c_str(), name.c_str());
+      ASSERT_EQ(compiled.matches(name.c_str()) != 0, expected) << '"' << pattern << "\" against \"" << name << '"';
+      if (round % 4 == 1) {
+        ASSERT_EQ(large.matches(name.c_str()) != 0, expected) << '"' << pattern << "\" against \"" << name << '"';
+      }
     }
   }
 }
