@@ -5,6 +5,11 @@
 # as long as cat. The output must be the clear-screen sequence followed by
 # the input, byte for byte.
 #
+# cat copies inside the kernel (copy_file_range) and never sees the bytes;
+# GLIMMERA has to read every byte into memory and write it out again. For
+# that cost alone, dd with 128 KiB blocks (a plain read and write loop) is
+# shown too.
+#
 #   bench/glimmera_vs_cat.sh BUILD_DIR [SIZE_MIB]
 set -euo pipefail
 
@@ -58,6 +63,8 @@ seconds() {  # runs "$@" with output to $work/out, prints the elapsed seconds
 cat "$work/art.ans" > /dev/null  # into the page cache for both
 cat_time=$(seconds cat "$work/art.ans")
 rm -f "$work/out"
+dd_time=$(seconds dd if="$work/art.ans" bs=128K status=none)
+rm -f "$work/out"
 glimmera_time=$(seconds setsid -w "$glimmera" "$work/art.ans")
 
 # The output: ESC [2J, then the input unchanged.
@@ -70,5 +77,7 @@ rm -f "$work/out"
 
 printf 'glimmera vs cat, %d MiB of ANSI text to a file, no terminal\n' "$size_mib"
 printf '  cat       %6.3f s\n' "$cat_time"
+printf '  dd        %6.3f s   (read and write in 128 KiB blocks)\n' "$dd_time"
 printf '  glimmera  %6.3f s\n' "$glimmera_time"
-printf '  ratio     %6.2f (target: at most 2.00)\n' "$(echo "$glimmera_time / $cat_time" | bc -l)"
+printf '  ratio glimmera / cat  %6.2f (target: at most 2.00)\n' "$(echo "$glimmera_time / $cat_time" | bc -l)"
+printf '  ratio glimmera / dd   %6.2f\n' "$(echo "$glimmera_time / $dd_time" | bc -l)"

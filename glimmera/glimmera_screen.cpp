@@ -119,8 +119,10 @@ ScreenPen promptPen() {
 
 }  // namespace
 
-GlimmeraScreen::GlimmeraScreen()
-    : model_(screenSize().rows, screenSize().columns, consoleUsesUtf8()),
+GlimmeraScreen::GlimmeraScreen() : GlimmeraScreen(screenSize()) {}
+
+GlimmeraScreen::GlimmeraScreen(ScreenSize size)
+    : model_(size.rows, size.columns, consoleUsesUtf8()),
       toTerminal_(streamIsTerminal(stdout)),
       translates_(cp437NeedsTranslation(stdout)),
       interactive_(hasKeyboard()) {

@@ -10,6 +10,7 @@
 
 #include "glimmera_pager.h"
 #include "screen_model.h"
+#include "terminal.h"
 
 // Checks that bytes are UTF-8, across any split of them into pieces.
 class Utf8Scanner {
@@ -64,6 +65,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
       " --- ANSI More --- Press [Esc] to stop or any other key to continue --- ";
   static constexpr int kSavedCells = 73;
 
+  // Reads the screen size once, and whether output and keyboard are there.
   GlimmeraScreen();
 
   int rows() const { return model_.rows(); }
@@ -90,6 +92,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   bool ask() override;
 
  private:
+  explicit GlimmeraScreen(ScreenSize size);
   void send(const char* bytes, size_t length);      // to standard output
   void sendDirect(const std::string& bytes);        // to the terminal itself
   void sendCp437(const char* bytes, size_t length);

@@ -26,23 +26,27 @@ std::string lines(int count, const std::string& prefix) {
   return text;
 }
 
-// A row of 80 cells holding `text` (UTF-8) and blanks.
-std::string padded(const std::string& text) {
+// A row of `width` cells holding `text` (UTF-8) and blanks.
+std::string padded(const std::string& text, size_t width = 80) {
   size_t cells = 0;
   for (char c : text) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return text + std::string(80 - cells, ' ');
+  return text + std::string(width - cells, ' ');
 }
 
 // GLIMMERA under a 25 x 80 UTF-8 terminal, with a model of that terminal's
 // screen fed with everything the program sends to it.
 class GlimmeraTerminal {
  public:
+  GlimmeraTerminal(int rows = 25, int columns = 80) : model_(rows, columns, true) {}
+
   // Runs glimmera with `args` in `directory`. With `shellLine`, runs that
   // line of /bin/sh instead ("$0" is glimmera), for redirections.
   bool start(const std::vector<std::string>& args, const std::string& directory,
              const std::string& shellLine = "") {
     PtyOptions options;
     options.workingDirectory = directory;
+    options.rows = model_.rows();
+    options.columns = model_.columns();
     options.environment["LC_ALL"] = "C.UTF-8";
     if (shellLine.empty()) return pty_.start("glimmera", args, options);
     std::vector<std::string> shellArgs = {"-c", shellLine, programPath("glimmera")};
@@ -51,7 +55,9 @@ class GlimmeraTerminal {
   }
 
   // Waits until the prompt is on the screen and the program waits for a key.
-  bool waitForPrompt() { return pty_.waitFor(kPrompt) && pty_.waitForKeyMode(); }
+  bool waitForPrompt() {
+    return pty_.waitFor(kPrompt.substr(0, model_.columns())) && pty_.waitForKeyMode();
+  }
 
   void press(const std::string& key) { pty_.type(key); }
 
@@ -69,7 +75,7 @@ class GlimmeraTerminal {
 
  private:
   PtyDriver pty_;
-  ScreenModel model_{25, 80, true};
+  ScreenModel model_;
   size_t fed_ = 0;
 };
 
@@ -106,6 +112,26 @@ TEST(GlimmeraTerminalTest, FirstPromptAtTheTwentySecondLineFeedThenTheBottomRowC
   coloured.background = ScreenColour::indexed(4);
   for (int column = 0; column < 10; ++column) EXPECT_EQ(screen.cell(24, column).pen, coloured);
   EXPECT_EQ(screen.cell(24, 10).pen, ScreenPen{});
+}
+
+// The prompt is wider than a narrow terminal: cut at the last column, it
+// must not wrap and scroll the screen.
+TEST(GlimmeraTerminalTest, OnANarrowTerminalThePromptIsCutRatherThanScrollingTheScreen) {
+  TempDir dir;
+  dir.write("text.txt", "\x1b[10;1H\x1b[32mgreen\x1b[0m\x1b[H" + lines(8, "n"));
+  GlimmeraTerminal terminal(10, 40);
+  ASSERT_TRUE(terminal.start({"text.txt"}, dir.path()));
+  ASSERT_TRUE(terminal.waitForPrompt());  // the 7th line feed on 10 rows
+  EXPECT_EQ(terminal.screen().rowText(0), padded("n1", 40));
+  EXPECT_EQ(terminal.screen().rowText(9), kPrompt.substr(0, 40));
+  terminal.press(" ");
+  ASSERT_TRUE(terminal.waitForPrompt());
+  terminal.press(" ");
+  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.screen().rowText(0), padded("n1", 40));
+  EXPECT_EQ(terminal.screen().rowText(7), padded("n8", 40));
+  EXPECT_EQ(terminal.screen().rowText(9), padded("green", 40));
+  EXPECT_EQ(terminal.screen().cell(9, 0).pen.foreground, ScreenColour::indexed(2));
 }
 
 TEST(GlimmeraTerminalTest, ClearScreenPromptsFirstAndEscThereSkipsTheRestOfThatFile) {
