@@ -18,8 +18,9 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A listing of the framework's own headers, sorted by name.
 run: build
-	$(BUILD)/bin/togglary -?
+	$(BUILD)/bin/vult /on "common/*.h"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
