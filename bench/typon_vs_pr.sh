@@ -3,12 +3,12 @@
 # ordinary text lines with tabs and a few stored commands), one run each,
 # output to a file. Prints the times, the throughput and the ratio.
 #
-#   bench/typon_vs_pr [BUILD_DIR]      (default: build-bench)
-#   TYPON_BENCH_MB=20 bench/typon_vs_pr build
+#   bench/typon_vs_pr.sh [BUILD_DIR]      (default: build-bench)
+#   TYPON_BENCH_MB=20 bench/typon_vs_pr.sh build
+# bench/run runs it with its own build directory.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 build=${1:-build-bench}
-typon=$build/bin/typon
+typon=$(realpath -m "$build")/bin/typon
 megabytes=${TYPON_BENCH_MB:-100}
 [ -x "$typon" ] || { echo "typon_vs_pr: no $typon (build it first)" >&2; exit 1; }
 
