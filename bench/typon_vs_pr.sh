@@ -16,32 +16,30 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 document=$work/document.pro
 
-python3 - "$document" "$megabytes" <<'PY'
-import random, sys
-path, megabytes = sys.argv[1], int(sys.argv[2])
-random.seed(42)
-words = ("the quick brown fox jumps over lazy dog report total amount "
-         "page section chapter figure value 12.50 1993 document printer").split()
-commands = [">CE Section title\n", ">HE Report page %\n", ">FO1 Brindle\n",
-            ">PA\n", ">------!-------R-------.-------!\n", ">SM 6\n"]
 # A block of about 2 MB of varied lines, written again and again.
-lines = []
-for n in range(1, 30000):
-    if n % 400 == 0:
-        lines.append(random.choice(commands))
-        continue
-    parts = []
-    for _ in range(random.randint(4, 12)):
-        parts.append(random.choice(words))
-        parts.append("\t" if random.random() < 0.12 else " ")
-    lines.append("".join(parts).rstrip() + "\n")
-block = "".join(lines).encode()
-target = megabytes * 1000 * 1000
-with open(path, "wb") as out:
-    for _ in range(target // len(block)):
-        out.write(block)
-    out.write(block[:target % len(block)])
-PY
+awk 'BEGIN {
+  srand(42)
+  nw = split("the quick brown fox jumps over lazy dog report total amount page section " \
+             "chapter figure value 12.50 1993 document printer", words, " ")
+  nc = split(">CE Section title|>HE Report page %|>FO1 Brindle|>PA|" \
+             ">------!-------R-------.-------!|>SM 6", commands, "|")
+  for (n = 1; n < 30000; n++) {
+    if (n % 400 == 0) { print commands[int(rand() * nc) + 1]; continue }
+    line = ""
+    count = 4 + int(rand() * 9)
+    for (i = 1; i <= count; i++) {
+      line = line words[int(rand() * nw) + 1]
+      if (i < count) line = line (rand() < 0.12 ? "\t" : " ")
+    }
+    print line
+  }
+}' > "$work/block"
+block_bytes=$(stat -c %s "$work/block")
+target=$((megabytes * 1000 * 1000))
+{
+  for ((i = 0; i < target / block_bytes; i++)); do cat "$work/block"; done
+  head -c $((target % block_bytes)) "$work/block"
+} > "$document"
 
 # Runs a command with output to a file; prints its wall seconds and its
 # maximum resident set in KiB.
