@@ -101,8 +101,8 @@ bool GlimmeraPager::skipQuietWindow(const char* from, size_t& skipped) {
   uint64_t taken = (escapes << 1) | (escapes << 2) | (escapes << 3);  // read with an ESC
   if ((escapes & taken) != 0) return false;
   if (escapes != 0) {
-    // Only "[2J", "[A\r" and "[s\r" matter; their second byte is rare after
-    // an ESC, so it is looked at first.
+    // Only "[2J", "[A\r" and "[s\r" matter; the byte behind their '[' is
+    // rare in other sequences, so it is looked at first.
     Window64 third(from + 2);
     uint64_t candidates = escapes & (third.equal('2') | third.equal('A') | third.equal('s'));
     if (candidates != 0) {
@@ -129,10 +129,14 @@ bool GlimmeraPager::skipQuietWindow(const char* from, size_t& skipped) {
   return true;
 }
 
-
 bool GlimmeraPager::prompt() {
-  output_.settle();
-  bool goOn = !prompt_.interactive() || prompt_.ask();
+  bool goOn = true;
+  if (prompt_.interactive()) {
+    // The output stands exactly at the prompt, so nothing held back can
+    // still be completed.
+    output_.settle();
+    goOn = prompt_.ask();
+  }
   budget_ = fullBudget_;
   shown_ = false;
   return goOn;

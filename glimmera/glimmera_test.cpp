@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "glimmera_screen.h"
 #include "screen_model.h"
 #include "testing/program_runner.h"
 #include "testing/pty_driver.h"
@@ -236,6 +237,22 @@ TEST(GlimmeraTerminalTest, CodePage437ArtShowsItsGlyphsWhileUtf8TextPassesUnchan
   EXPECT_EQ(screen.rowText(2), padded("caf├⌐ étΘ"));
 }
 
+// A pipe cannot be read twice: what its first read gives is judged whole,
+// the rest passes while it is UTF-8 and is code page 437 from its first byte
+// that cannot be UTF-8. A pipe gives at most 64 KiB at a time, so the bad
+// byte behind 100 000 good ones comes later.
+TEST(GlimmeraTerminalTest, ThroughAPipeUtf8PassesUntilTheFirstByteThatCannotBeUtf8) {
+  TempDir dir;
+  dir.write("in.txt", "caf\xc3\xa9" + std::string(100000, 'x') + "\n\x82t\xe9\n");
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"-"}, dir.path(), "cat in.txt | \"$0\" \"$@\""));
+  ASSERT_TRUE(terminal.waitForPrompt());
+  terminal.press(" ");
+  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_NE(terminal.output().find("caf\xc3\xa9xxx"), std::string::npos);
+  EXPECT_EQ(terminal.screen().rowText(23), padded("\xc3\xa9t\xce\x98"));  // é t Θ
+}
+
 TEST(GlimmeraTerminalTest, OutputToAFileKeepsTheBytesWhileThePromptsStayOnTheTerminal) {
   TempDir dir;
   std::string first = lines(30, "first") + kClear + "\xb0\xb1\xb2\n";
@@ -260,6 +277,34 @@ TEST(GlimmeraTerminalTest, OutputToAFileKeepsTheBytesWhileThePromptsStayOnTheTer
 }
 
 // ---------------------------------------------------------------- no terminal
+
+TEST(Utf8ScannerTest, TakesUtf8AcrossAnySplitAndRefusesEverythingElse) {
+  struct Case {
+    const char* bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain ASCII, long enough for the eight-byte steps", true},
+      {"caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x98\x80", true},
+      {"\xc3", false},                 // cut short
+      {"\x82", false},                 // a continuation byte alone
+      {"\xc0\xaf", false},             // overlong
+      {"\xe0\x80\xaf", false},         // overlong
+      {"\xed\xa0\x80", false},         // a surrogate
+      {"\xf4\x90\x80\x80", false},     // above U+10FFFF
+      {"\xc9\xcd\xbb \xb0\xb1", false},  // code page 437 art
+  };
+  for (const Case& test : cases) {
+    std::string bytes = test.bytes;
+    SCOPED_TRACE(bytes);
+    for (size_t split = 0; split <= bytes.size(); ++split) {
+      Utf8Scanner scanner;
+      bool valid = scanner.take(bytes.data(), split) &&
+                   scanner.take(bytes.data() + split, bytes.size() - split) && scanner.complete();
+      EXPECT_EQ(valid, test.valid) << "split at " << split;
+    }
+  }
+}
 
 std::string helpScreen(char switchChar, char sSign) {
   return std::string("GLIMMERA V1.00 View ANSI files.\n") +
