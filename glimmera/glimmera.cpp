@@ -28,6 +28,8 @@ const char kUnrecognisedAttribute[] =
     "Unrecognised attribute '%c' in \"%s\".  Use N, D, V, R, A, S, or H.\n";
 const char kClearScreen[] = "\x1b[2J";
 const char kStandardInput[] = "-";
+// The name in the failure line when standard output cannot be written.
+const char kStandardOutputName[] = "standard output";
 // An option text behind '/', for the help screen shown without options.
 const char kSlashHelp[] = "/?";
 
@@ -144,6 +146,21 @@ class GlimmeraSearch : public FileSearch {
   GlimmeraViewer& viewer_;
 };
 
+// Flushes standard output. A write that failed (a full disk) must not end
+// with the status of success: the failure line goes to standard error, and
+// the status is 1.
+int finish() {
+  if (fflush(stdout) != 0) {
+    setErrorFromErrno();
+  } else if (ferror(stdout)) {
+    setCurrentError(29);  // Write error
+  } else {
+    return 0;
+  }
+  reportFailure(stderr, kStandardOutputName);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,7 +179,7 @@ int main(int argc, char** argv) {
     if (strcmp(operand, kStandardInput) == 0) {
       bool goOn = viewer.showStream(stdin, operand);
       clearerr(stdin);
-      if (!goOn) return 0;
+      if (!goOn) return finish();
       continue;
     }
     FileSpec spec(operand, ':', "\\/");
@@ -171,5 +188,5 @@ int main(int argc, char** argv) {
     if (result < 0) break;
     if (result == 0) viewer.report(operand);
   }
-  return 0;
+  return finish();
 }

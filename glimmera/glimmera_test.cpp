@@ -276,6 +276,17 @@ TEST(GlimmeraTerminalTest, OutputToAFileKeepsTheBytesWhileThePromptsStayOnTheTer
             kClear + first + second + "File not found \"missing.txt\"\n");
 }
 
+TEST(GlimmeraTerminalTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
+  TempDir dir;
+  dir.write("text.txt", "some text\n");
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"text.txt"}, dir.path(), "exec \"$0\" \"$@\" > /dev/full"));
+  ASSERT_TRUE(terminal.waitForPrompt());
+  terminal.press(" ");
+  EXPECT_EQ(terminal.waitExit(), 1);
+  EXPECT_NE(terminal.output().find(" \"standard output\""), std::string::npos);
+}
+
 // ---------------------------------------------------------------- no terminal
 
 TEST(Utf8ScannerTest, TakesUtf8AcrossAnySplitAndRefusesEverythingElse) {
