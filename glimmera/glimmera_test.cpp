@@ -43,12 +43,12 @@ class GlimmeraTerminal {
   // Runs glimmera with `args` in `directory`. With `shellLine`, runs that
   // line of /bin/sh instead ("$0" is glimmera), for redirections.
   bool start(const std::vector<std::string>& args, const std::string& directory,
-             const std::string& shellLine = "") {
+             const std::string& shellLine = "", const std::string& locale = "C.UTF-8") {
     PtyOptions options;
     options.workingDirectory = directory;
     options.rows = model_.rows();
     options.columns = model_.columns();
-    options.environment["LC_ALL"] = "C.UTF-8";
+    options.environment["LC_ALL"] = locale;
     if (shellLine.empty()) return pty_.start("glimmera", args, options);
     std::vector<std::string> shellArgs = {"-c", shellLine, programPath("glimmera")};
     shellArgs.insert(shellArgs.end(), args.begin(), args.end());
@@ -241,6 +241,23 @@ TEST(GlimmeraTerminalTest, CodePage437ArtShowsItsGlyphsWhileUtf8TextPassesUnchan
 // the rest passes while it is UTF-8 and is code page 437 from its first byte
 // that cannot be UTF-8. A pipe gives at most 64 KiB at a time, so the bad
 // byte behind 100 000 good ones comes later.
+// A terminal that does not use UTF-8 gets every byte as it is, and the
+// bottom row is redrawn with its bytes as they were.
+TEST(GlimmeraTerminalTest, OnATerminalWithoutUtf8BytesPassAsTheyAre) {
+  TempDir dir;
+  dir.write("art.ans", "\x1b[25;1H\xb0\xb1 bottom\x1b[H\xdb top\n");
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"art.ans"}, dir.path(), "", "C"));
+  ASSERT_TRUE(terminal.waitForPrompt());
+  terminal.press(" ");
+  EXPECT_EQ(terminal.waitExit(), 0);
+  const std::string& output = terminal.output();
+  size_t prompt = output.find(kPrompt);
+  ASSERT_NE(prompt, std::string::npos);
+  EXPECT_NE(output.find("\xdb top"), std::string::npos);
+  EXPECT_NE(output.find("\xb0\xb1 bottom", prompt), std::string::npos);  // the redrawn row
+}
+
 TEST(GlimmeraTerminalTest, ThroughAPipeUtf8PassesUntilTheFirstByteThatCannotBeUtf8) {
   TempDir dir;
   dir.write("in.txt", "caf\xc3\xa9" + std::string(100000, 'x') + "\n\x82t\xe9\n");
