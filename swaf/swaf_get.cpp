@@ -7,6 +7,7 @@
 #include "prompts.h"
 #include "swa_header.h"
 #include "swaf_console.h"
+#include "staged_writer.h"
 #include "swaf_texts.h"
 
 namespace {
@@ -88,6 +89,7 @@ bool copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const char* 
     return false;
   }
   showProgressStart(swaf_text::kGetProgress, file, header.diskNumber);
+  StagedWriter writer(restored);
   for (;;) {
     size_t got = fread(transferBuffer, 1, kTransferSize, swa);
     if (ferror(swa)) {
@@ -95,9 +97,8 @@ bool copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const char* 
       reportFailure(stderr, swaPath.c_str());
       return false;
     }
-    if (got == 0) return true;
-    size_t put = fwrite(transferBuffer, 1, got, restored);
-    if (put < got) {
+    bool whole = got == 0 ? writer.flush() : writer.add(transferBuffer, got);
+    if (!whole) {
       if (ferror(restored)) setErrorFromErrno();
       if (ferror(restored) && currentError() != kErrorNoSpace) {
         reportFailure(stderr, file);
@@ -106,8 +107,11 @@ bool copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const char* 
       }
       return false;
     }
-    restoredBytes += static_cast<uint32_t>(put);
-    showPercent(restoredBytes, header.totalSize);
+    if (got == 0) {
+      restoredBytes += writer.written();
+      return true;
+    }
+    showPercent(restoredBytes + writer.taken(), header.totalSize);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "prompts.h"
 #include "swa_header.h"
 #include "swaf_console.h"
+#include "staged_writer.h"
 #include "swaf_texts.h"
 
 namespace {
@@ -140,6 +141,7 @@ int swafPut(const char* file, const std::string& swaPath, const char* drive, con
       continue;  // the same disk number again
     }
     showProgressStart(swaf_text::kPutProgress, swaPath.c_str(), header.diskNumber);
+    StagedWriter writer(swa);
     for (;;) {
       size_t got = fread(transferBuffer, 1, kTransferSize, stored);
       if (ferror(stored)) {
@@ -150,15 +152,14 @@ int swafPut(const char* file, const std::string& swaPath, const char* drive, con
         return 1;
       }
       if (got == 0) {
-        complete = true;
+        // The end of the file, once the last bytes are on the medium.
+        complete = writer.flush();
         break;
       }
-      size_t put = fwrite(transferBuffer, 1, got, swa);
-      header.dataLength += static_cast<uint32_t>(put);
-      if (ferror(swa)) break;
-      showPercent(header.dataOffset + header.dataLength, header.totalSize);
-      if (put < got) break;  // the medium is full
+      if (!writer.add(transferBuffer, got)) break;  // the medium is full
+      showPercent(header.dataOffset + writer.taken(), header.totalSize);
     }
+    header.dataLength = writer.written();
     if (!finishDisk(swa, header)) {
       reportFailure(stderr, swaPath.c_str());
       fclose(stored);

@@ -149,6 +149,23 @@ class SwafTransferTest : public ::testing::Test {
     return pty.output();
   }
 
+  // Each diskette holds its header and the next run of the file, all but
+  // the last as much as `capacity` allows.
+  void expectDiskettes(const std::string& stored, const std::string& data, size_t capacity,
+                       int disks) {
+    const uint32_t room = capacity - 128;
+    for (int disk = 1; disk <= disks; ++disk) {
+      SCOPED_TRACE(disk);
+      std::string swa = TempDir::read(diskette(disk));
+      uint32_t offset = (disk - 1) * room;
+      uint32_t length = disk < disks ? room : data.size() - offset;
+      ASSERT_EQ(swa.size(), 128 + length);
+      EXPECT_EQ(swa.substr(0, 128),
+                expectedHeader(stored, "big.dat", data.size(), disk, offset, length));
+      EXPECT_EQ(swa.substr(128), data.substr(offset, length));
+    }
+  }
+
   TempDir dir;
 };
 
@@ -159,16 +176,7 @@ TEST_F(SwafTransferTest, SpreadsOverSeveralDiskettesAndComesBackInAnyOrder) {
   const std::string data = randomBytes(20000, 7);
   const std::string stored = dir.write("big.dat", data);
   // 5120 bytes per medium: 4992 data bytes, so 4 full diskettes and 32 bytes.
-  const int disks = putOntoDiskettes(5120, 5);
-  for (int disk = 1; disk <= disks; ++disk) {
-    SCOPED_TRACE(disk);
-    std::string swa = TempDir::read(diskette(disk));
-    uint32_t offset = (disk - 1) * 4992;
-    uint32_t length = disk < 5 ? 4992 : 32;
-    ASSERT_EQ(swa.size(), 128 + length);
-    EXPECT_EQ(swa.substr(0, 128), expectedHeader(stored, "big.dat", 20000, disk, offset, length));
-    EXPECT_EQ(swa.substr(128), data.substr(offset, length));
-  }
+  expectDiskettes(stored, data, 5120, putOntoDiskettes(5120, 5));
 
   // Another set whose SWA file has the same name: another file big.dat.
   fs::create_directories(dir.file("other"));
@@ -195,6 +203,16 @@ TEST_F(SwafTransferTest, SpreadsOverSeveralDiskettesAndComesBackInAnyOrder) {
     if (found != std::string::npos) at = found + message.size();
   }
   EXPECT_NE(output.find("  % restored/big.dat (Disc 4)\r100%\r"), std::string::npos) << output;
+}
+
+// Media larger than the writes that gather the chunks: a medium fills in
+// the middle of the file, not only at its end.
+TEST_F(SwafTransferTest, LargerDiskettesFillInTheMiddle) {
+  const std::string data = randomBytes(3 << 20, 16);
+  const std::string stored = dir.write("big.dat", data);
+  expectDiskettes(stored, data, 1 << 20, putOntoDiskettes(1 << 20, 4));
+  getFromDiskettes({diskette(4), diskette(1), diskette(3), diskette(2)});
+  EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
 }
 
 // Without a terminal the first pause goes on and the second ends the run
