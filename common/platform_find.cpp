@@ -90,9 +90,22 @@ uint32_t capped(uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : sta
 // Fills `entry` from one status call on `name` inside the directory `fd`.
 // False when the entry has gone meanwhile (or cannot be examined).
 bool fillEntry(int fd, const char* name, FindEntry& entry) {
+  // statx gives the birth time; where the kernel or a sandbox refuses it,
+  // fstatat gives the rest and creation falls back to the last write.
+  static bool statxRefused = false;
   struct statx status;
-  if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
-    return false;
+  if (statxRefused ||
+      statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
+    if (!statxRefused && errno != ENOSYS && errno != EPERM) return false;
+    statxRefused = true;
+    struct stat plain;
+    if (fstatat(fd, name, &plain, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return false;
+    status = {};
+    status.stx_mode = static_cast<uint16_t>(plain.st_mode);
+    status.stx_size = plain.st_size;
+    status.stx_blocks = plain.st_blocks;
+    status.stx_atime.tv_sec = plain.st_atime;
+    status.stx_mtime.tv_sec = plain.st_mtime;
   }
   const time_t written = status.stx_mtime.tv_sec;
   const time_t created = (status.stx_mask & STATX_BTIME) ? status.stx_btime.tv_sec : written;
@@ -171,14 +184,6 @@ OpenSearch* openSearch(int handle) {
 }  // namespace
 
 void packDosDateTime(time_t when, uint16_t& date, uint16_t& time) {
-  // Neighbouring entries often share their times: keep the last conversion.
-  static time_t lastWhen = -1;
-  static uint16_t lastDate = 0, lastTime = 0;
-  if (when == lastWhen && lastDate != 0) {
-    date = lastDate;
-    time = lastTime;
-    return;
-  }
   constexpr uint16_t kFirstDate = (0 << 9) | (1 << 5) | 1;                // 1980-01-01
   constexpr uint16_t kLastDate = (127 << 9) | (12 << 5) | 31;             // 2107-12-31
   constexpr uint16_t kLastTime = (23 << 11) | (59 << 5) | (58 / 2);       // 23:59:58
@@ -186,19 +191,16 @@ void packDosDateTime(time_t when, uint16_t& date, uint16_t& time) {
   if (localtime_r(&when, &local) == nullptr) {
     date = when < 0 ? kFirstDate : kLastDate;
     time = when < 0 ? 0 : kLastTime;
-  } else if (local.tm_year + 1900 < 1980) {
+  } else if (local.tm_year < 1980 - 1900) {
     date = kFirstDate;
     time = 0;
-  } else if (local.tm_year + 1900 > 2107) {
+  } else if (local.tm_year > 2107 - 1900) {
     date = kLastDate;
     time = kLastTime;
   } else {
-    date = static_cast<uint16_t>(((local.tm_year + 1900 - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    date = static_cast<uint16_t>(((local.tm_year - (1980 - 1900)) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
   }
-  lastWhen = when;
-  lastDate = date;
-  lastTime = time;
 }
 
 int findFirst(const char* pathAndPattern, uint16_t include, int& handle, FindEntry& entry) {
