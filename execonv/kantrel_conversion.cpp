@@ -22,6 +22,9 @@ const OptionSyntax kSyntax = converterOptionSyntax(kUsage);
 const OptionSyntax kSegmentBaseSyntax = {.usage = kUsage, .mustBeAloneStatus = 1};
 constexpr int kSegmentBaseErrorStatus = 1;
 
+// Where in the load image the word that an item names begins.
+uint32_t relocationAddress(const RelocationItem& item) { return uint32_t(item.segment) * 16 + item.offset; }
+
 }  // namespace
 
 bool parseSegmentBase(const char* text, uint32_t& base) {
@@ -43,13 +46,17 @@ bool parseSegmentBase(const char* text, uint32_t& base) {
   return *end == '\0';
 }
 
-bool applyRelocations(std::vector<uint8_t>& image, const std::vector<RelocationItem>& items, uint32_t base) {
+bool relocationsFit(const std::vector<RelocationItem>& items, uint32_t imageLength) {
   for (const RelocationItem& item : items) {
-    uint32_t at = uint32_t(item.segment) * 16 + item.offset;
-    if (at + 1 >= image.size()) return false;
+    if (relocationAddress(item) + 1 >= imageLength) return false;
   }
+  return true;
+}
+
+bool applyRelocations(std::vector<uint8_t>& image, const std::vector<RelocationItem>& items, uint32_t base) {
+  if (!relocationsFit(items, uint32_t(image.size()))) return false;
   for (const RelocationItem& item : items) {
-    uint32_t at = uint32_t(item.segment) * 16 + item.offset;
+    uint32_t at = relocationAddress(item);
     uint16_t word = uint16_t(image[at] | image[at + 1] << 8);
     word = uint16_t(word + base);
     image[at] = uint8_t(word);
@@ -139,9 +146,7 @@ bool KantrelConversion::readRelocations() {
     for (size_t i = 0; i < tableSize; i += 4) {
       relocations_.push_back({uint16_t(table[i] | table[i + 1] << 8), uint16_t(table[i + 2] | table[i + 3] << 8)});
     }
-    for (const RelocationItem& item : relocations_) {
-      if (uint32_t(item.segment) * 16 + item.offset + 1 >= copyCount_) return fail(kRelocationOutside);
-    }
+    if (!relocationsFit(relocations_, copyCount_)) return fail(kRelocationOutside);
     return true;
   } else if (!endedEarly) {
     setErrorFromErrno();

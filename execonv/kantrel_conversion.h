@@ -29,6 +29,10 @@ struct RelocationItem {
   uint16_t segment;
 };
 
+// Whether the word that every item names lies whole inside a load image of
+// `imageLength` bytes.
+bool relocationsFit(const std::vector<RelocationItem>& items, uint32_t imageLength);
+
 // Adds `base` (modulo 0x10000) to the word that each item names in `image`.
 // Returns false, changing nothing, when an item's word lies outside the image.
 bool applyRelocations(std::vector<uint8_t>& image, const std::vector<RelocationItem>& items, uint32_t base);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exe_fixtures.h"
+#include "kantrel_conversion.h"
 #include "testing/program_runner.h"
 
 namespace {
@@ -262,6 +263,35 @@ TEST(Kantrel, OptionErrorsAndTheirStatuses) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.status, c.status);
     EXPECT_FALSE(exists(dir.file("a.bin")));
+  }
+}
+
+// The value is read as a 32-bit strtoul with base 16 reads it.
+TEST(Kantrel, SegmentBaseReadsAsA32BitHexadecimalNumber) {
+  const struct {
+    const char* text;
+    bool whole;
+    uint32_t base;
+  } cases[] = {
+      {"1000", true, 0x1000},
+      {"  0x1a2B", true, 0x1A2B},
+      {"+0X10", true, 0x10},
+      {"-1", true, 0xFFFFFFFF},
+      {"-10", true, 0xFFFFFFF0},
+      {"-FFFFFFFF", true, 1},
+      {"FFFFFFFF", true, 0xFFFFFFFF},
+      {"100000000", true, 0xFFFFFFFF},
+      {"-100000000", true, 0xFFFFFFFF},
+      {"123456789ABCDEF0123", true, 0xFFFFFFFF},
+      {"", true, 0},
+      {"10g0", false, 0x10},
+      {"12 ", false, 0x12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    uint32_t base = 0xDEAD;
+    EXPECT_EQ(kantrel::parseSegmentBase(c.text, base), c.whole);
+    EXPECT_EQ(base, c.base);
   }
 }
 
