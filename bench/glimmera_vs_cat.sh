@@ -54,6 +54,8 @@ PY
 
 seconds() {  # runs "$@" with output to $work/out, prints the elapsed seconds
   local start end
+  rm -f "$work/out"
+  sync  # no write-back of an earlier run's output during this one
   start=$(date +%s.%N)
   "$@" > "$work/out" < /dev/null
   end=$(date +%s.%N)
@@ -62,9 +64,7 @@ seconds() {  # runs "$@" with output to $work/out, prints the elapsed seconds
 
 cat "$work/art.ans" > /dev/null  # into the page cache for both
 cat_time=$(seconds cat "$work/art.ans")
-rm -f "$work/out"
 dd_time=$(seconds dd if="$work/art.ans" bs=128K status=none)
-rm -f "$work/out"
 glimmera_time=$(seconds setsid -w "$glimmera" "$work/art.ans")
 
 # The output: ESC [2J, then the input unchanged.

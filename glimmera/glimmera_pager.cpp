@@ -88,7 +88,10 @@ GlimmeraPager::GlimmeraPager(PagerOutput& output, PagerPrompt& prompt, int scree
       prompt_(prompt),
       fullBudget_(static_cast<int16_t>(screenHeight - 3)),
       budget_(fullBudget_),
-      block_(kBlockSize + HitScanner::kPadding) {}
+      blockStorage_(kBlockSize + HitScanner::kPadding + kBlockAlignment) {
+  uintptr_t start = reinterpret_cast<uintptr_t>(blockStorage_.data());
+  block_ = blockStorage_.data() + (kBlockAlignment - start % kBlockAlignment) % kBlockAlignment;
+}
 
 // Dense escape sequences make the byte-by-byte rules expensive one hit at a
 // time; most windows of 64 bytes need none of them: no ESC among the three
@@ -147,7 +150,7 @@ bool GlimmeraPager::prompt() {
 // is not written (Esc at a prompt), and at the end of the block. The bytes
 // written are exactly those of the byte-by-byte rules.
 bool GlimmeraPager::show(PagerInput& input) {
-  char* const block = block_.data();
+  char* const block = block_;
   size_t position = 0;   // next byte to examine
   size_t end = 0;        // bytes in the block
   size_t runStart = 0;   // first byte not yet written

@@ -71,7 +71,12 @@ class GlimmeraPager {
   int16_t fullBudget_;
   int16_t budget_;
   bool shown_ = true;
-  std::vector<char> block_;
+  // The block the input is read into, starting on a page boundary: the
+  // system copies into an aligned buffer much faster (twice, on some
+  // machines) than into one that malloc offsets by 16 bytes.
+  static constexpr size_t kBlockAlignment = 4096;
+  std::vector<char> blockStorage_;
+  char* block_;
 };
 
 // Finds the ESC and line feed bytes of a block, 64 bytes at a time: the
