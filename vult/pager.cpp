@@ -30,8 +30,12 @@ int readPagerKey() {
 }  // namespace
 
 bool Pager::afterRecord() {
-  if (vultSettings.pause == 0) return checkWhileRunningOn();
+  // Output that is no terminal has no pager at all: no key is read, not even
+  // while running on. Taking the keyboard there would stop a listing that
+  // runs in the background (the terminal mode cannot be set from there) and
+  // take keys meant for a program that reads the listing from a pipe.
   if (pageLength_ == 0) return false;
+  if (vultSettings.pause == 0) return checkWhileRunningOn();
   ++lineCount_;
   if (lineCount_ < pageLength_) return false;
   return prompt();

@@ -7,8 +7,9 @@
 
 class Pager {
  public:
-  // `pageLength` lines between prompts; 0 turns the prompt off. The prompt is
-  // written to `out`; keys come from the keyboard.
+  // `pageLength` lines between prompts; 0 turns the pager off, keys while
+  // running on included. The prompt is written to `out`; keys come from the
+  // keyboard.
   Pager(FILE* out, uint16_t pageLength) : out_(out), pageLength_(pageLength) {}
 
   // The step after each listed record. Returns true when the user pressed

@@ -146,8 +146,22 @@ TEST(VultPagerTest, OutputToAFileAtATerminalHasNoPromptButTheProgressTexts) {
                         options))
       << pty.error();
   EXPECT_EQ(pty.waitExit(), 0);
-  EXPECT_EQ(TempDir::read(dir.file("out.txt")),
-            "Scanning ...\r            \r" + linesOf(0, 29, "\n") + " 30 Files,  30 files scanned.\n");
+  const std::string listing =
+      "Scanning ...\r            \r" + linesOf(0, 29, "\n") + " 30 Files,  30 files scanned.\n";
+  EXPECT_EQ(TempDir::read(dir.file("out.txt")), listing);
+
+  // Running on (/p-) into a file as a background job of a shell with job
+  // control: no key is read, so the job is not stopped for the terminal.
+  PtyDriver background;
+  ASSERT_TRUE(background.start(
+      "/bin/sh",
+      {"-c", "set -m; \"$0\" /b /p- 'f*' > bg.txt & wait $!; echo status=$?; kill -9 $! 2>/dev/null; exit 0",
+       programPath("vult")},
+      options))
+      << background.error();
+  EXPECT_TRUE(background.waitFor("status=0\r\n")) << background.output();
+  EXPECT_EQ(background.waitExit(), 0);
+  EXPECT_EQ(TempDir::read(dir.file("bg.txt")), listing);
 }
 
 TEST(VultPagerTest, PromptBytesStayCodePage437OnANonUtf8TerminalAndNamesAreShownSafely) {
