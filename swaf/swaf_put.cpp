@@ -1,5 +1,6 @@
 #include "swaf_put.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform.h"
@@ -11,6 +12,9 @@
 #include "swaf_texts.h"
 
 namespace {
+
+// "Read error": the file ended before the size it had when it was opened.
+constexpr uint16_t kErrorReadFault = 30;
 
 // The largest file the format can describe: sizes and offsets are 32 bits.
 constexpr int64_t kLargestFile = 0xFFFFFFFFll;
@@ -101,6 +105,39 @@ FILE* openStoredFile(const char* file, SwaHeader& header) {
   return stored;
 }
 
+enum class Copy { kComplete, kFull, kFailed };
+
+// Copies the stored file from header.dataOffset onto the medium until the
+// file is complete or the medium full, and sets header.dataLength to what
+// reached the medium. Exactly totalSize bytes are stored: a file that grows
+// meanwhile is cut there, one that shrinks is a read failure (reported).
+Copy copyOntoDisk(FILE* stored, const char* file, FILE* swa, SwaHeader& header) {
+  StagedWriter writer(swa);
+  Copy copy = Copy::kFull;
+  for (;;) {
+    uint32_t left = header.totalSize - header.dataOffset - writer.taken();
+    size_t got = left == 0 ? 0 : fread(transferBuffer, 1, std::min<size_t>(left, kTransferSize), stored);
+    if (ferror(stored) || (got == 0 && left != 0)) {
+      if (ferror(stored)) {
+        setErrorFromErrno();
+      } else {
+        setCurrentError(kErrorReadFault);
+      }
+      reportFailure(stderr, file);
+      return Copy::kFailed;
+    }
+    if (got == 0) {
+      // The end of the file, once the last bytes are on the medium.
+      if (writer.flush()) copy = Copy::kComplete;
+      break;
+    }
+    if (!writer.add(transferBuffer, got)) break;  // the medium is full
+    showPercent(header.dataOffset + writer.taken(), header.totalSize);
+  }
+  header.dataLength = writer.written();
+  return copy;
+}
+
 }  // namespace
 
 int swafPut(const char* file, const std::string& swaPath, const char* drive, const char* namePart) {
@@ -141,25 +178,13 @@ int swafPut(const char* file, const std::string& swaPath, const char* drive, con
       continue;  // the same disk number again
     }
     showProgressStart(swaf_text::kPutProgress, swaPath.c_str(), header.diskNumber);
-    StagedWriter writer(swa);
-    for (;;) {
-      size_t got = fread(transferBuffer, 1, kTransferSize, stored);
-      if (ferror(stored)) {
-        setErrorFromErrno();
-        reportFailure(stderr, file);
-        fclose(swa);
-        fclose(stored);
-        return 1;
-      }
-      if (got == 0) {
-        // The end of the file, once the last bytes are on the medium.
-        complete = writer.flush();
-        break;
-      }
-      if (!writer.add(transferBuffer, got)) break;  // the medium is full
-      showPercent(header.dataOffset + writer.taken(), header.totalSize);
+    Copy copy = copyOntoDisk(stored, file, swa, header);
+    if (copy == Copy::kFailed) {
+      fclose(swa);
+      fclose(stored);
+      return 1;
     }
-    header.dataLength = writer.written();
+    complete = copy == Copy::kComplete;
     if (!finishDisk(swa, header)) {
       reportFailure(stderr, swaPath.c_str());
       fclose(stored);

@@ -215,6 +215,37 @@ TEST_F(SwafTransferTest, LargerDiskettesFillInTheMiddle) {
   EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
 }
 
+// The file changes while PUT waits for the first diskette (a writer that
+// ignores the lock): the set holds the size the header gives, and a file
+// that became shorter is a read failure rather than an incomplete set.
+TEST_F(SwafTransferTest, AFileThatChangesDuringPut) {
+  struct Case {
+    const char* title;
+    size_t newSize;
+    int status;
+  } cases[] = {{"grows", 5000, 0}, {"shrinks", 1000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string data = randomBytes(3000, 17);
+    dir.write("big.dat", data);
+    fs::remove(medium());
+    PtyDriver pty;
+    ASSERT_TRUE(pty.start("swaf", {"/put", "big.dat"}, ptyOptions())) << pty.error();
+    ASSERT_TRUE(pty.waitFor("and press any key : "));
+    fs::resize_file(dir.file("big.dat"), c.newSize);
+    pty.type(" ");
+    EXPECT_EQ(pty.waitExit(), c.status) << pty.output();
+    std::string swa = TempDir::read(medium());
+    if (c.status == 0) {
+      ASSERT_EQ(swa.size(), 128u + 3000u);
+      EXPECT_EQ(get32(swa, 106), 3000u);
+      EXPECT_EQ(swa.substr(128), data);
+    } else {
+      EXPECT_NE(pty.output().find("Read error \"big.dat\""), std::string::npos) << pty.output();
+    }
+  }
+}
+
 // Without a terminal the first pause goes on and the second ends the run
 // with status 1 and a notice on standard error.
 TEST_F(SwafTransferTest, WithoutKeyboardASecondDisketteEndsTheRun) {
