@@ -47,7 +47,11 @@ int printDocuments(const char* const* operands, int count, const TyponSettings& 
   bool written = printer.flush();
   if (written && fflush(stdout) != 0) written = setErrorFromErrno() == 0;
   if (!written) {
-    fprintf(stderr, typon::kOutputFailed, errorText(currentError()));
+    // Some error texts ("No space left on device") end with a line end.
+    const char* text = errorText(currentError());
+    size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '\n') --length;
+    fprintf(stderr, typon::kOutputFailed, int(length), text);
     return 1;
   }
   return 0;

@@ -122,7 +122,8 @@ TEST(Typon, LostOutputIsAFailure) {
   std::string document = dir.write("doc.pro", "line\n");
   ProgramResult result = runProgram("/bin/sh", {"-c", programPath("typon") + " \"$0\" > /dev/full", document});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("typon: output could not be written: "), std::string::npos) << result.err;
+  // One line: the error text's own line end is not doubled.
+  EXPECT_EQ(result.err, "typon: output could not be written: No space left on device\n");
 }
 
 TEST(Typon, LongLinesAndBinaryBytesPassThrough) {
