@@ -152,6 +152,18 @@ void reportFailure(FILE* stream, const char* name) {
   std::fprintf(stream, "%s \"%s\"\n", errorText(currentError()), shownName(name, stream).c_str());
 }
 
+bool finishStandardOutput() {
+  if (std::fflush(stdout) != 0) {
+    setErrorFromErrno();
+  } else if (std::ferror(stdout)) {
+    setCurrentError(29);  // Write error
+  } else {
+    return true;
+  }
+  reportFailure(stderr, "standard output");
+  return false;
+}
+
 // ---------------------------------------------------------------- date and time
 
 namespace {

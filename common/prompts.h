@@ -24,6 +24,11 @@ const char* errorText(uint16_t code);
 // on `stream` (the name shown safely when the stream is a terminal).
 void reportFailure(FILE* stream, const char* name);
 
+// Flushes standard output. When its output could not all be written (a full
+// disk), writes the failure line for "standard output" on standard error and
+// returns false, so that the program does not end with the status of success.
+bool finishStandardOutput();
+
 // The date and time text ("%c" of the country information) of a packed DOS
 // date and time into `buffer`. Returns false, with nothing usable in the
 // buffer, when the text and its NUL do not fit in `size`.

@@ -144,5 +144,6 @@ int runVult(const char* const* specs, int count) {
 
   if (!vultSettings.noSort) listSorted(workspace, listing);
   listing.printTotals(scanned);
-  return 0;
+  // A listing that could not be written (a full disk) is no success.
+  return finishStandardOutput() ? 0 : 1;
 }

@@ -61,6 +61,7 @@ class VultSearch : public FileSearch {
 };
 
 // Runs VULT over the operands `specs` (count of them) with vultSettings as
-// read from the command line. Returns the exit status; ends the process at
-// once for "-" and for Esc in no-sort mode.
+// read from the command line. Returns the exit status (1 when standard
+// output could not be written); ends the process at once for "-" and for Esc
+// in no-sort mode.
 int runVult(const char* const* specs, int count);

@@ -343,6 +343,19 @@ TEST(VultTest, StandardInputAsSpecificationEndsTheRun) {
   EXPECT_EQ(result.err, "Cannot do directory of standard input. \"-\"\n");
 }
 
+TEST(VultTest, ListingThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  makeFile(dir, "a.txt");
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  for (const char* mode : {"/b", "/n"}) {
+    const ProgramResult result = runProgram(
+        "/bin/sh", {"-c", "\"$0\" \"$1\" > /dev/full", programPath("vult"), mode}, options);
+    EXPECT_EQ(result.status, 1) << mode;
+    EXPECT_EQ(result.err, "No space left on device\n \"standard output\"\n") << mode;
+  }
+}
+
 TEST(VultTest, NoSortListsAsFoundWithoutProgressTexts) {
   TempDir dir;
   makeFile(dir, "x.txt", 5);
