@@ -33,6 +33,11 @@ void foldToLowerCase(FindEntry& entry) {
   }
 }
 
+// A host name holding a backslash cannot be named through a path, where the
+// backslash separates directories: "a\\b" would reach the entry b inside a,
+// another file than the one found. Searches pass over such names.
+bool nameable(const char* name) { return strchr(name, '\\') == nullptr; }
+
 // What goes between `path` and a name found under it. A name found in the
 // current directory that begins like a drive ("c:x") would be read as that
 // drive's path (a directory named "c:" as the root), so it is named relative
@@ -122,7 +127,7 @@ int FileSearch::search(const char* subdirectory) {
     if (findFirst(path.c_str(), mask.include | kAttrDirectory | kFindDirectoriesOnly, handle, entry) == 0) {
       path.resize(directoryLength);
       do {
-        if (!(entry.attributes & kAttrDirectory) || isDotOrDotDot(entry.name)) continue;
+        if (!(entry.attributes & kAttrDirectory) || isDotOrDotDot(entry.name) || !nameable(entry.name)) continue;
         // Descend by the name as the host stores it: the host tells letter
         // cases apart, so a lower-cased name could be another directory.
         int inner;
@@ -153,7 +158,7 @@ int FileSearch::search(const char* subdirectory) {
       // as the host stores it.
       const bool taken = pattern.matches(entry.name) && (entry.attributes & mask.exclude) == 0 &&
                          (entry.attributes & mask.require) == mask.require &&
-                         !(recursive && isDotOrDotDot(entry.name));
+                         !(recursive && isDotOrDotDot(entry.name)) && nameable(entry.name);
       if (!taken) continue;
       std::string fullPath;
       try {

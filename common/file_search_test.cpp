@@ -255,4 +255,16 @@ TEST_F(FileSearchTest, DriveLikeNamesStayInTheirDirectory) {
   EXPECT_EQ(drives.paths, (Paths{".\\c:\\x.bak", ".\\c:y.bak"}));
 }
 
+// A name with a backslash in it would, as a path, name another entry: the
+// file b.bak inside the directory sub2. The search passes over it.
+TEST_F(FileSearchTest, NamesWithBackslashesArePassedOver) {
+  tree.write("sub2/b.bak", "");
+  tree.write("sub2\\b.bak", "");
+  tree.write("odd\\dir/f.bak", "");
+  EXPECT_EQ(run(root + "*.bak", 1, 0), 1);
+  EXPECT_EQ(relativePaths(), (Paths{"UPPER.BAK", "a.bak", "link.bak", "locked.bak", "sub2\\b.bak", "sub\\c.bak",
+                                    "sub\\deep\\d.bak"}));
+  EXPECT_EQ(search->paths.size(), 7u);  // sub2\b.bak once: the file inside sub2
+}
+
 }  // namespace
