@@ -84,11 +84,10 @@ class GlimmeraViewer {
  public:
   GlimmeraViewer() : pager_(screen_, screen_, screen_.rows()) {}
 
-  // Start-up: cursor home, standard output buffered a screen's worth at a
-  // time, the screen cleared.
+  // Start-up: cursor home, standard output buffered, the screen cleared.
   void startUp() {
     screen_.homeCursor();
-    setvbuf(stdout, nullptr, _IOFBF, static_cast<size_t>(screen_.rows()) * screen_.columns() * 2);
+    screen_.bufferStandardOutput();
     screen_.writeText(kClearScreen);
   }
 

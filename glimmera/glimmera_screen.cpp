@@ -131,6 +131,18 @@ GlimmeraScreen::GlimmeraScreen(ScreenSize size)
 
 void GlimmeraScreen::homeCursor() { sendDirect(ScreenModel::moveCursor({0, 0})); }
 
+void GlimmeraScreen::bufferStandardOutput() {
+  if (toTerminal_) {
+    setvbuf(stdout, nullptr, _IOFBF, static_cast<size_t>(model_.rows()) * model_.columns() * 2);
+    return;
+  }
+  // Whole blocks land on block boundaries of the output file, and come from
+  // an aligned buffer: copies the system makes several times faster than
+  // those of odd sizes at odd places.
+  alignas(4096) static char fileBuffer[kFileBufferSize];
+  setvbuf(stdout, fileBuffer, _IOFBF, sizeof fileBuffer);
+}
+
 void GlimmeraScreen::beginInput(InputCoding coding) {
   coding_ = translates_ ? coding : InputCoding::kAsIs;
   scanner_.reset();

@@ -74,6 +74,13 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   // Start-up on the terminal: the cursor to the top left.
   void homeCursor();
 
+  // Makes standard output fully buffered: on the terminal a screenful
+  // (rows x columns x 2 bytes) at a time, so that the screen fills in large
+  // writes; to a file or pipe in page-aligned blocks of kFileBufferSize,
+  // which the system takes much faster.
+  void bufferStandardOutput();
+  static constexpr size_t kFileBufferSize = 256 * 1024;
+
   // True when an input's bytes are worth checking for UTF-8: standard output
   // is a UTF-8 terminal.
   bool translates() const { return translates_; }
