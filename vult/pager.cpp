@@ -23,7 +23,10 @@ constexpr int kTwoCodeKey = -2;
 int readPagerKey() {
   const int key = readKey();
   if (key != kKeyExtended && key != kKeyFunction) return key;
-  readKey();
+  // The second code comes with the first. A lone NUL (Ctrl-Space) has none:
+  // waiting for one would take the user's next key, or hold up a listing
+  // that runs on.
+  if (keyWaiting()) readKey();
   return kTwoCodeKey;
 }
 

@@ -69,6 +69,7 @@ TEST(VultPagerTest, PromptAfter24LinesThenEnterGivesAPageAndOtherKeysWait) {
   ASSERT_TRUE(pty.type("x"));
   ASSERT_TRUE(pty.type("\x1b[20~"));  // F9
   ASSERT_TRUE(pty.type("\x1b[A"));    // Up
+  ASSERT_TRUE(pty.type(std::string(1, '\0')));  // Ctrl-Space: a lone NUL, no second code
   EXPECT_EQ(pty.readUntilQuiet(300), "");
   ASSERT_TRUE(pty.type("\r"));
   ASSERT_TRUE(pty.waitFor(kErase + linesOf(24, 29) + " 30 Files,  30 files scanned.\r\n"));
