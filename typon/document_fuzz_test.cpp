@@ -28,7 +28,8 @@ const std::string kFoundInputs[] = {
     // A right stop reached as the buffer fills, then more bytes that take no
     // column, then bytes that are pulled into the fill.
     std::string("\x11>") + std::string(1021, '-') + "R\n\t" + repeat("\x05\x05", 400) + std::string(200, 'a'),
-    // A page length shortened below the lines already on the page.
+    // A page length cut to 0 below the lines already on the page, then the
+    // end of the document.
     std::string("\x00>ZM\n>PL 30\na\nb\nc\n>PL 1\nd\n", 22),
     "\x03>PL -32768\n>TM 32767\n>HM 32767\n>FM 32767\n>BM 32767\nx\n>PA\ny\n",
 };

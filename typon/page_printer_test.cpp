@@ -75,6 +75,7 @@ TEST(DocumentPrinter, StoredCommandsAndPages) {
       {"centred, too long", ">ZM\n>PL 1\n>---\n>CE abcdefgh\n", "abcdefgh\n\f"},
       {"header keeps its ruler", ">ZM\n>PL 2\n>HM 1\n>---R\n>HE \tab\n>!!\n\tx\n", "   ab\n x\n\f"},
       {"page length shortened mid-page", ">ZM\n>PL 10\na\nb\nc\n>PL 2\nd\ne\n", "a\nb\nc\nd\n\fe\n\n\f"},
+      {"page length shortened, then a page break", ">ZM\n>PL 10\na\nb\nc\n>PL 2\n>PA\nd\n", "a\nb\nc\n\fd\n\n\f"},
       {"bold carried to the next line",
        ">ZM\n>PL 2\n" + kBold + "bold\nnext" + kBold + " x\n",
        ansi("0") + ansi("1") + "bold" + ansi("0") + "\n" + ansi("0") + ansi("1") + "next" + ansi("0") + " x\n\f"},
