@@ -32,8 +32,10 @@ void closeOpenParent() {
 int parentDescriptor(const char* prefix, const char* relative, std::string& leaf) {
   std::string base;
   if (!hostPath(prefix, base)) return -1;
-  std::string below;
-  if (!hostPath(relative, below)) return -1;
+  // The path below the prefix holds names the search found: a name such as
+  // "c:x" is that name, never a drive, so only the separators are translated.
+  std::string below(relative);
+  std::replace(below.begin(), below.end(), '\\', '/');
   size_t slash = below.rfind('/');
   std::string parent = slash == std::string::npos ? "" : below.substr(0, slash);
   leaf = slash == std::string::npos ? below : below.substr(slash + 1);

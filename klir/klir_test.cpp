@@ -231,6 +231,29 @@ TEST(KlirTest, AFileHeldByAnotherProgramIsNeitherZeroedNorDeleted) {
   EXPECT_EQ(TempDir::read(file), "contents");
 }
 
+TEST(KlirTest, ANameThatLooksLikeADriveIsThatName) {
+  // "c:x" found in a directory is that entry, never "x" on drive C:; the
+  // file beside it is neither zeroed nor deleted.
+  const std::vector<std::string> cases[] = {
+      {"/y/z/v-", "c*"},
+      {"/y/z/v-", "C:c*"},
+      {"/y/s/d/z/v-", "c*"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    TempDir dir;
+    std::string other = dir.write("x", "keep");
+    dir.write("c:x", "gone");
+    dir.write("c:d/c:y", "gone");
+    ProgramResult result = klir(dir, args);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(exists(dir.file("c:x")));
+    EXPECT_EQ(exists(dir.file("c:d")), args[0] != "/y/s/d/z/v-");
+    EXPECT_EQ(TempDir::read(other), "keep");
+  }
+}
+
 // A checksum-like listing of a tree: every path with its contents.
 std::string treeListing(const std::string& root) {
   ProgramResult result = runProgram("/bin/sh", {"-c", "cd '" + root + "' && find . | sort && cat $(find . -type f | sort)"});
