@@ -91,31 +91,33 @@ class GlimmeraViewer {
     screen_.writeText(kClearScreen);
   }
 
-  // Shows an open stream; false when Esc at a prompt stopped it. A stream
-  // that cannot be read at all is reported like one that cannot be opened.
-  bool showStream(FILE* stream, const char* name) {
+  enum class Shown { kToTheEnd, kStopped, kUnreadable };
+
+  // Shows an open stream. A stream that cannot be read at all is reported
+  // like one that cannot be opened.
+  Shown showStream(FILE* stream, const char* name) {
     StreamInput input(stream);
     if (!input.prime()) {
       report(name);
-      return true;
+      return Shown::kUnreadable;
     }
     screen_.beginInput(screen_.translates() ? input.coding() : InputCoding::kAsIs);
     bool goOn = pager_.show(input);
     if (input.failed()) report(name);
-    return goOn;
+    return goOn ? Shown::kToTheEnd : Shown::kStopped;
   }
 
   // The per-file operation: 1 when the file was shown to its end, 0 when it
-  // could not be opened or Esc stopped it.
+  // could not be opened or read, or Esc stopped it.
   int16_t showFile(const char* path) {
     FILE* stream = openShared(path, "rb,dwr");
     if (stream == nullptr) {
       report(path);
       return 0;
     }
-    bool goOn = showStream(stream, path);
+    Shown shown = showStream(stream, path);
     fclose(stream);
-    return goOn ? 1 : 0;
+    return shown == Shown::kToTheEnd ? 1 : 0;
   }
 
   // "%s \"%s\"": the text of the current error number and a name.
@@ -176,9 +178,9 @@ int main(int argc, char** argv) {
   for (int16_t i = 0; i < commandLine.argCount; ++i) {
     const char* operand = commandLine.args[i];
     if (strcmp(operand, kStandardInput) == 0) {
-      bool goOn = viewer.showStream(stdin, operand);
+      GlimmeraViewer::Shown shown = viewer.showStream(stdin, operand);
       clearerr(stdin);
-      if (!goOn) return finish();
+      if (shown == GlimmeraViewer::Shown::kStopped) return finish();
       continue;
     }
     FileSpec spec(operand, ':', "\\/");
