@@ -57,13 +57,24 @@ bool startVult(PtyDriver& pty, const TempDir& dir, const std::vector<std::string
   return pty.start("vult", args, options);
 }
 
+// Starts VULT and waits at its first prompt until it reads keys; `before` is
+// what the terminal shows in front of the prompt.
+::testing::AssertionResult startAtFirstPrompt(PtyDriver& pty, const TempDir& dir,
+                                              const std::vector<std::string>& args,
+                                              const std::string& before = linesOf(0, 23)) {
+  if (!startVult(pty, dir, args)) return ::testing::AssertionFailure() << pty.error();
+  if (!pty.waitFor(before + kPromptUtf8)) {
+    return ::testing::AssertionFailure() << "no prompt after:\n" << pty.unread();
+  }
+  if (!pty.waitForKeyMode()) return ::testing::AssertionFailure() << "no key read";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(VultPagerTest, PromptAfter24LinesThenEnterGivesAPageAndOtherKeysWait) {
   TempDir dir;
   makeFiles(dir, 30);
   PtyDriver pty;
-  ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"})) << pty.error();
-  ASSERT_TRUE(pty.waitFor(linesOf(0, 23) + kPromptUtf8));
-  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(startAtFirstPrompt(pty, dir, {"/b", "f*"}));
   // Ignored, without a sound: a letter, and cursor and function keys, whose
   // scan codes are no letters (F9's would be a C).
   ASSERT_TRUE(pty.type("x"));
@@ -81,9 +92,7 @@ TEST(VultPagerTest, BlankGivesOneMoreLineAndThePromptAgain) {
   TempDir dir;
   makeFiles(dir, 30);
   PtyDriver pty;
-  ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"})) << pty.error();
-  ASSERT_TRUE(pty.waitFor(linesOf(0, 23) + kPromptUtf8));
-  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(startAtFirstPrompt(pty, dir, {"/b", "f*"}));
   ASSERT_TRUE(pty.type(" "));
   ASSERT_TRUE(pty.waitFor(kErase + linesOf(24, 24) + kPromptUtf8));
   ASSERT_TRUE(pty.type("\r"));
@@ -95,9 +104,7 @@ TEST(VultPagerTest, ContinuousRunsOnAndAKeyWhileRunningBringsThePromptBack) {
   TempDir dir;
   makeFiles(dir, 80);
   PtyDriver pty;
-  ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"})) << pty.error();
-  ASSERT_TRUE(pty.waitFor(linesOf(0, 23) + kPromptUtf8));
-  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(startAtFirstPrompt(pty, dir, {"/b", "f*"}));
   // The first C runs on; the second, waiting while it runs, switches the
   // pause back on, so the prompt comes after the next line.
   ASSERT_TRUE(pty.type("cc"));
@@ -108,13 +115,38 @@ TEST(VultPagerTest, ContinuousRunsOnAndAKeyWhileRunningBringsThePromptBack) {
   EXPECT_EQ(countOf(pty.output(), kPromptUtf8), 2u);
 }
 
+TEST(VultPagerTest, KeysWhileRunningOn) {
+  // C at the first prompt runs on; the key typed with it is waiting at the
+  // next line.
+  const std::string totals = " 80 Files,  80 files scanned.\r\n";
+  const struct {
+    const char* keys;
+    std::string then;  // what the terminal shows after the first prompt
+    int status;
+  } cases[] = {
+      {"c ", kErase + linesOf(24, 25) + kPromptUtf8, -1},  // a blank: the prompt again
+      {"cx", kErase + linesOf(24, 79) + totals, 0},        // any other key: ignored
+      {"c\x1b", kErase + linesOf(24, 24) + " 25 Files,  80 files scanned.\r\n", 0},  // Esc: stop
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    makeFiles(dir, 80);
+    PtyDriver pty;
+    ASSERT_TRUE(startAtFirstPrompt(pty, dir, {"/b", "f*"}));
+    ASSERT_TRUE(pty.type(c.keys));
+    EXPECT_TRUE(pty.waitFor(c.then)) << c.keys << "\n" << pty.unread();
+    if (c.status < 0) {
+      ASSERT_TRUE(pty.type("\x1b"));
+    }
+    EXPECT_EQ(pty.waitExit(), c.status < 0 ? 0 : c.status) << c.keys;
+  }
+}
+
 TEST(VultPagerTest, EscWhileSortedStopsTheListingAndTheTotalsFollow) {
   TempDir dir;
   makeFiles(dir, 30);
   PtyDriver pty;
-  ASSERT_TRUE(startVult(pty, dir, {"/b", "f*"})) << pty.error();
-  ASSERT_TRUE(pty.waitFor(kPromptUtf8));
-  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(startAtFirstPrompt(pty, dir, {"/b", "f*"}));
   ASSERT_TRUE(pty.type("\x1b"));
   // The line the prompt came after is counted; no further line is printed.
   ASSERT_TRUE(pty.waitFor(kErase + " 24 Files,  30 files scanned.\r\n"));
@@ -125,9 +157,7 @@ TEST(VultPagerTest, EscWithoutSortingEndsTheProgramWithoutTotals) {
   TempDir dir;
   makeFiles(dir, 30);
   PtyDriver pty;
-  ASSERT_TRUE(startVult(pty, dir, {"/n", "/b", "f*"})) << pty.error();
-  ASSERT_TRUE(pty.waitFor(kPromptUtf8));
-  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(startAtFirstPrompt(pty, dir, {"/n", "/b", "f*"}, ""));
   ASSERT_TRUE(pty.type("\x1b"));
   EXPECT_EQ(pty.waitExit(), 1);
   EXPECT_EQ(pty.output().find("Files,"), std::string::npos);
