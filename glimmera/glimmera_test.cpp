@@ -62,6 +62,16 @@ class GlimmeraTerminal {
 
   void press(const std::string& key) { pty_.type(key); }
 
+  // Answers `prompts` prompts with `key`, then waits for the end: the exit
+  // status, or -1 when a prompt did not come.
+  int answerPrompts(int prompts, const std::string& key = " ") {
+    for (int i = 0; i < prompts; ++i) {
+      if (!waitForPrompt()) return -1;
+      press(key);
+    }
+    return waitExit();
+  }
+
   int waitExit() { return pty_.waitExit(); }
 
   // The screen as the terminal shows it now.
@@ -126,9 +136,7 @@ TEST(GlimmeraTerminalTest, OnANarrowTerminalThePromptIsCutRatherThanScrollingThe
   EXPECT_EQ(terminal.screen().rowText(0), padded("n1", 40));
   EXPECT_EQ(terminal.screen().rowText(9), kPrompt.substr(0, 40));
   terminal.press(" ");
-  ASSERT_TRUE(terminal.waitForPrompt());
-  terminal.press(" ");
-  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.answerPrompts(1), 0);
   EXPECT_EQ(terminal.screen().rowText(0), padded("n1", 40));
   EXPECT_EQ(terminal.screen().rowText(7), padded("n8", 40));
   EXPECT_EQ(terminal.screen().rowText(9), padded("green", 40));
@@ -201,11 +209,7 @@ TEST(GlimmeraTerminalTest, WildcardShowsEachMatchEscGoesToTheNextAndALockedOneIs
   ASSERT_TRUE(terminal.start({"*.txt"}, dir.path()));
   // Esc at every prompt: one.txt stops at its first prompt, two.txt is shown
   // whole, in whichever order the directory gives them.
-  ASSERT_TRUE(terminal.waitForPrompt());
-  terminal.press(kEsc);
-  ASSERT_TRUE(terminal.waitForPrompt());
-  terminal.press(kEsc);
-  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.answerPrompts(2, kEsc), 0);
   close(holder);
 
   const std::string& output = terminal.output();
@@ -224,11 +228,7 @@ TEST(GlimmeraTerminalTest, CodePage437ArtShowsItsGlyphsWhileUtf8TextPassesUnchan
   dir.write("mixed.txt", "caf\xc3\xa9 \x82t\xe9\n");
   GlimmeraTerminal terminal;
   ASSERT_TRUE(terminal.start({"art.ans", "utf8.txt", "mixed.txt"}, dir.path()));
-  for (int file = 0; file < 3; ++file) {
-    ASSERT_TRUE(terminal.waitForPrompt());
-    terminal.press(" ");
-  }
-  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.answerPrompts(3), 0);
 
   const ScreenModel& screen = terminal.screen();
   EXPECT_EQ(screen.rowText(0), padded("╔═╗ ░▒▓█ ☺"));
@@ -248,9 +248,7 @@ TEST(GlimmeraTerminalTest, OnATerminalWithoutUtf8BytesPassAsTheyAre) {
   dir.write("art.ans", "\x1b[25;1H\xb0\xb1 bottom\x1b[H\xdb top\n");
   GlimmeraTerminal terminal;
   ASSERT_TRUE(terminal.start({"art.ans"}, dir.path(), "", "C"));
-  ASSERT_TRUE(terminal.waitForPrompt());
-  terminal.press(" ");
-  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.answerPrompts(1), 0);
   const std::string& output = terminal.output();
   size_t prompt = output.find(kPrompt);
   ASSERT_NE(prompt, std::string::npos);
@@ -263,9 +261,7 @@ TEST(GlimmeraTerminalTest, ThroughAPipeUtf8PassesUntilTheFirstByteThatCannotBeUt
   dir.write("in.txt", "caf\xc3\xa9" + std::string(100000, 'x') + "\n\x82t\xe9\n");
   GlimmeraTerminal terminal;
   ASSERT_TRUE(terminal.start({"-"}, dir.path(), "cat in.txt | \"$0\" \"$@\""));
-  ASSERT_TRUE(terminal.waitForPrompt());
-  terminal.press(" ");
-  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.answerPrompts(1), 0);
   EXPECT_NE(terminal.output().find("caf\xc3\xa9xxx"), std::string::npos);
   EXPECT_EQ(terminal.screen().rowText(23), padded("\xc3\xa9t\xce\x98"));  // é t Θ
 }
@@ -298,9 +294,7 @@ TEST(GlimmeraTerminalTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
   dir.write("text.txt", "some text\n");
   GlimmeraTerminal terminal;
   ASSERT_TRUE(terminal.start({"text.txt"}, dir.path(), "exec \"$0\" \"$@\" > /dev/full"));
-  ASSERT_TRUE(terminal.waitForPrompt());
-  terminal.press(" ");
-  EXPECT_EQ(terminal.waitExit(), 1);
+  EXPECT_EQ(terminal.answerPrompts(1), 1);
   EXPECT_NE(terminal.output().find(" \"standard output\""), std::string::npos);
 }
 
