@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -229,6 +230,40 @@ TEST(KlirTest, AFileHeldByAnotherProgramIsNeitherZeroedNorDeleted) {
   fclose(holder);
   EXPECT_EQ(result.out, "Sharing violation \"held.dat\"\n       0 files deleted.\n");
   EXPECT_EQ(TempDir::read(file), "contents");
+}
+
+// A small file system of its own, mounted for one test (root only).
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::string& where) : where_(where) {
+    mkdir(where.c_str(), 0755);
+    mounted_ = mount("tmpfs", where.c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) umount(where_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string where_;
+  bool mounted_ = false;
+};
+
+TEST(KlirTest, AWipeThatCannotBeWrittenLeavesTheFile) {
+  TempDir dir;
+  SmallFileSystem fs(dir.file("fs"));
+  if (!fs.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  // A sparse file on a full file system: its zeros need blocks that are not
+  // there, so the open succeeds and the writing fails.
+  std::string file = dir.file("fs/sparse.dat");
+  ASSERT_EQ(truncate(dir.write("fs/sparse.dat", "").c_str(), 1 << 20), 0);
+  dir.write("fs/fill", std::string(256 << 10, 'f'));
+  RunOptions options;
+  options.workingDirectory = dir.file("fs");
+  ProgramResult result = runProgram("klir", {"/y/z/v-", "sparse.dat"}, options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "No space left on device\n \"sparse.dat\"\n       0 files deleted.\n");
+  EXPECT_TRUE(exists(file));
 }
 
 TEST(KlirTest, ANameThatLooksLikeADriveIsThatName) {
