@@ -199,7 +199,10 @@ bool GlimmeraScreen::ask() {
   // column rather than scrolling the screen.
   std::string text(kPromptText);
   if (text.size() > static_cast<size_t>(model_.columns())) text.resize(model_.columns());
-  sendDirect(ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) + text);
+  // The colours go back to the terminal's own behind the text, so that a
+  // Ctrl-C at the prompt does not leave the shell in the prompt's colours.
+  sendDirect(ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) + text +
+             ScreenModel::selectPen(ScreenPen{}));
   int key = readKey();
   sendDirect(model_.redraw(saved, cursor, pen));
   return key != kKeyEscape;

@@ -106,6 +106,7 @@ TEST(GlimmeraTerminalTest, FirstPromptAtTheTwentySecondLineFeedThenTheBottomRowC
     EXPECT_EQ(screen.rowText(24), padded(kPrompt));
     EXPECT_EQ(screen.cell(24, 0).pen.foreground, ScreenColour::indexed(11));  // yellow
     EXPECT_EQ(screen.cell(24, 0).pen.background, ScreenColour::indexed(7));   // light grey
+    EXPECT_EQ(screen.pen(), ScreenPen{});  // nothing left selected while the key is awaited
   }
 
   terminal.press(" ");
