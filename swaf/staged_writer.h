@@ -1,7 +1,9 @@
 // Gathers the chunks that PUT and GET copy into large writes: media take
 // fewer, larger writes much faster than one write of 32767 bytes per chunk.
-// Counts stay exact: what a short or failed write leaves behind is known to
-// be not written, so PUT reads it again for the next diskette.
+// Each chunk is read straight into the transfer buffer behind the chunks
+// already staged there. Counts stay exact: what a short or failed write
+// leaves behind is known to be not written, so PUT reads it again for the
+// next diskette.
 #pragma once
 
 #include <cstddef>
@@ -10,20 +12,17 @@
 
 class StagedWriter {
  public:
-  // Room for this many chunks of the transfer buffer.
-  static constexpr size_t kChunks = 32;
-
-  // Obtains the staging buffer once per run; false when there is no memory.
-  static bool obtainBuffer();
-
   // Writes to `out`, which must be unbuffered so that a write's count is
   // exactly what reached the file.
   explicit StagedWriter(FILE* out) : out_(out) {}
 
-  // Takes `length` bytes (at most one chunk); writes out the staged bytes
-  // when no further chunk would fit. False when that write was short or
-  // failed: the rest is not written.
-  bool add(const char* bytes, size_t length);
+  // Where the next chunk (up to kTransferSize bytes) is to be read.
+  char* space() const;
+
+  // Takes the `length` bytes just read into space(); writes out the staged
+  // bytes when no further chunk would fit. False when that write was short
+  // or failed: the rest is not written.
+  bool add(size_t length);
 
   // Writes out what is staged. False when the write was short or failed.
   bool flush();

@@ -8,7 +8,6 @@
 #include "file_search.h"
 #include "platform.h"
 #include "platform_media.h"
-#include "staged_writer.h"
 #include "swa_header.h"
 #include "swaf_console.h"
 #include "swaf_get.h"
@@ -117,9 +116,7 @@ int main(int argc, char** argv) {
   }
   if (operation == 0) usageError(swaf_text::kSpecifyOne);
   if (count < 1 || count > 2) usageError(swaf_text::kArgumentCount);
-  if (!obtainTransferBuffer() || !StagedWriter::obtainBuffer()) {
-    usageError(swaf_text::kNoBufferMemory);
-  }
+  if (!obtainTransferBuffer()) usageError(swaf_text::kNoBufferMemory);
 
   const char* file = commandLine.args[0];
   FileSpec fileSpec(file);

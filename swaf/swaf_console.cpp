@@ -31,7 +31,7 @@ int readKeyPress() {
 }  // namespace
 
 bool obtainTransferBuffer() {
-  if (transferBuffer == nullptr) transferBuffer = new (std::nothrow) char[kTransferSize];
+  if (transferBuffer == nullptr) transferBuffer = new (std::nothrow) char[kTransferBufferSize];
   return transferBuffer != nullptr;
 }
 

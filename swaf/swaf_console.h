@@ -9,8 +9,11 @@
 // Set by the Over option or the answer All; never cleared.
 extern int16_t overwriteAll;
 
-// The one buffer every data read goes through, obtained once per run.
+// The one buffer all data go through, obtained once per run. Every read asks
+// for up to kTransferSize bytes; the buffer holds 32 such chunks so that
+// writes gather them (StagedWriter).
 constexpr size_t kTransferSize = 32767;
+constexpr size_t kTransferBufferSize = 32 * kTransferSize;
 extern char* transferBuffer;
 
 // Obtains transferBuffer; false when there is no memory for it.

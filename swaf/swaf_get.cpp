@@ -91,13 +91,13 @@ bool copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const char* 
   showProgressStart(swaf_text::kGetProgress, file, header.diskNumber);
   StagedWriter writer(restored);
   for (;;) {
-    size_t got = fread(transferBuffer, 1, kTransferSize, swa);
+    size_t got = fread(writer.space(), 1, kTransferSize, swa);
     if (ferror(swa)) {
       setErrorFromErrno();
       reportFailure(stderr, swaPath.c_str());
       return false;
     }
-    bool whole = got == 0 ? writer.flush() : writer.add(transferBuffer, got);
+    bool whole = got == 0 ? writer.flush() : writer.add(got);
     if (!whole) {
       if (ferror(restored)) setErrorFromErrno();
       if (ferror(restored) && currentError() != kErrorNoSpace) {

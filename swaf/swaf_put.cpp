@@ -116,7 +116,7 @@ Copy copyOntoDisk(FILE* stored, const char* file, FILE* swa, SwaHeader& header) 
   Copy copy = Copy::kFull;
   for (;;) {
     uint32_t left = header.totalSize - header.dataOffset - writer.taken();
-    size_t got = left == 0 ? 0 : fread(transferBuffer, 1, std::min<size_t>(left, kTransferSize), stored);
+    size_t got = left == 0 ? 0 : fread(writer.space(), 1, std::min<size_t>(left, kTransferSize), stored);
     if (ferror(stored) || (got == 0 && left != 0)) {
       if (ferror(stored)) {
         setErrorFromErrno();
@@ -131,7 +131,7 @@ Copy copyOntoDisk(FILE* stored, const char* file, FILE* swa, SwaHeader& header) 
       if (writer.flush()) copy = Copy::kComplete;
       break;
     }
-    if (!writer.add(transferBuffer, got)) break;  // the medium is full
+    if (!writer.add(got)) break;  // the medium is full
     showPercent(header.dataOffset + writer.taken(), header.totalSize);
   }
   header.dataLength = writer.written();
