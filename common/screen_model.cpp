@@ -70,6 +70,8 @@ ScreenModel::ScreenModel(int rows, int columns, bool utf8)
   vterm_set_utf8(terminal_, 1);
   vterm_output_set_callback(terminal_, discardOutput, nullptr);
   screen_ = vterm_obtain_screen(terminal_);
+  // Terminals keep a second screen for full-screen programs; so does the model.
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   state_ = vterm_obtain_state(terminal_);
 }

@@ -63,6 +63,15 @@ TEST(ScreenModelTest, FollowsCursorAndPen) {
   EXPECT_EQ(model.cursor(), (ScreenPosition{1, 2}));
 }
 
+TEST(ScreenModelTest, KeepsTheMainScreenWhileTheAlternateOneIsShown) {
+  ScreenModel model(3, 10, true);
+  model.feed("main");
+  model.feed("\x1b[?1049h\x1b[H\x1b[2Jother");
+  EXPECT_EQ(model.rowText(0), "other     ");
+  model.feed("\x1b[?1049l");
+  EXPECT_EQ(model.rowText(0), "main      ");
+}
+
 TEST(ScreenModelTest, RowTextShowsUtf8AndBlanks) {
   ScreenModel model(3, 10, true);
   model.feed("a\xe2\x95\x90\x1b[5Cb");  // a, U+2550, five columns on, b
