@@ -381,6 +381,36 @@ TEST(KlirTest, PromptPerEntry) {
   EXPECT_EQ(remaining, 2);
 }
 
+TEST(KlirTest, ANameSwappedForALinkWhileAskedAboutIsNotFollowed) {
+  Session session;
+  TempDir outside;
+  outside.write("f.bak", "precious");
+  outside.write("g.bak", "precious too");
+  const std::string before = treeListing(outside.path());
+  session.dir.write("t/sub/f.bak", "mine");
+  session.dir.write("t/g.bak", "mine");
+  ASSERT_TRUE(session.start({"/p/s/z", "t/*.bak"})) << session.pty.error();
+
+  // Asked about t/sub\f.bak, the directory sub becomes a link to the outside
+  // tree; asked about t/g.bak, the file becomes a link to the outside file.
+  ASSERT_TRUE(session.pty.waitFor("t/sub\\f.bak      (Y/N) ? ")) << session.pty.output();
+  ASSERT_EQ(rename(session.dir.file("t/sub").c_str(), session.dir.file("t/moved").c_str()), 0);
+  ASSERT_EQ(symlink(outside.path().c_str(), session.dir.file("t/sub").c_str()), 0);
+  ASSERT_TRUE(session.pty.type("y"));
+  ASSERT_TRUE(session.pty.waitFor("Yes\r\nPath not found \"t/sub\\f.bak\"\r\n")) << session.pty.output();
+
+  ASSERT_TRUE(session.pty.waitFor("t/g.bak          (Y/N) ? ")) << session.pty.output();
+  ASSERT_EQ(unlink(session.dir.file("t/g.bak").c_str()), 0);
+  ASSERT_EQ(symlink(outside.file("g.bak").c_str(), session.dir.file("t/g.bak").c_str()), 0);
+  ASSERT_TRUE(session.pty.type("y"));
+  // The link goes as itself, its target neither zeroed nor deleted.
+  ASSERT_TRUE(session.pty.waitFor("Yes\r\n       1 file deleted.\r\n")) << session.pty.output();
+  EXPECT_EQ(session.pty.waitExit(), 0);
+  EXPECT_FALSE(exists(session.dir.file("t/g.bak")));
+  EXPECT_EQ(TempDir::read(session.dir.file("t/moved/f.bak")), "mine");
+  EXPECT_EQ(treeListing(outside.path()), before);
+}
+
 }  // namespace
 
 namespace {
