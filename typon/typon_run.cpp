@@ -43,16 +43,8 @@ int printDocuments(const char* const* operands, int count, const TyponSettings& 
     if (!read) reportDocumentFailure(printer, name);
     if (!standardInput) fclose(document);
   }
-  // A run whose output was lost (a full disk) must not end as a success.
-  bool written = printer.flush();
-  if (written && fflush(stdout) != 0) written = setErrorFromErrno() == 0;
-  if (!written) {
-    // Some error texts ("No space left on device") end with a line end.
-    const char* text = errorText(currentError());
-    size_t length = std::strlen(text);
-    if (length > 0 && text[length - 1] == '\n') --length;
-    fprintf(stderr, typon::kOutputFailed, int(length), text);
-    return 1;
-  }
-  return 0;
+  // A run whose output was lost (a full disk) must not end as a success: a
+  // failed write leaves standard output's error flag set for the check.
+  printer.flush();
+  return finishStandardOutput() ? 0 : 1;
 }

@@ -119,11 +119,31 @@ TEST(Typon, OperandsTitlesAndFailures) {
 
 TEST(Typon, LostOutputIsAFailure) {
   TempDir dir;
-  std::string document = dir.write("doc.pro", "line\n");
-  ProgramResult result = runProgram("/bin/sh", {"-c", programPath("typon") + " \"$0\" > /dev/full", document});
-  EXPECT_EQ(result.status, 1);
-  // One line: the error text's own line end is not doubled.
-  EXPECT_EQ(result.err, "typon: output could not be written: No space left on device\n");
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "line\n";
+  // A short output is lost when standard output is flushed at the end, a long
+  // one already while it is printed: both end with the suite's failure line
+  // for standard output (the first with an error text that ends with a line
+  // end of its own) and status 1.
+  struct Case {
+    std::string document;
+    std::string err;  // empty: any error text
+  };
+  const Case cases[] = {
+      {dir.write("short.pro", "line\n"), "No space left on device\n \"standard output\"\n"},
+      {dir.write("long.pro", lines), ""},
+  };
+  const std::string name = " \"standard output\"\n";
+  for (const Case& c : cases) {
+    ProgramResult result =
+        runProgram("/bin/sh", {"-c", programPath("typon") + " \"$0\" > /dev/full", c.document});
+    EXPECT_EQ(result.status, 1) << c.document;
+    if (!c.err.empty()) {
+      EXPECT_EQ(result.err, c.err);
+    }
+    ASSERT_GT(result.err.size(), name.size()) << c.document;
+    EXPECT_EQ(result.err.find('"'), result.err.size() - name.size() + 1) << result.err;
+  }
 }
 
 TEST(Typon, LongLinesAndBinaryBytesPassThrough) {

@@ -32,8 +32,4 @@ constexpr char kMustBeOnItsOwn[] = "Option '%c' must be on its own.\n";
 // The title line in front of each document with -t.
 constexpr char kTitle[] = "\nDocument %s:\n\n";
 
-// Standard output could not take the whole output; the error text is given
-// without a line end of its own.
-constexpr char kOutputFailed[] = "typon: output could not be written: %.*s\n";
-
 }  // namespace typon
