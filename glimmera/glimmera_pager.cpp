@@ -22,18 +22,25 @@ class Window64 {
       : a_(load(from)), b_(load(from + 16)), c_(load(from + 32)), d_(load(from + 48)) {}
 
   // Bit i set where byte i equals `value`.
-  uint64_t equal(char value) const {
-    const __m128i wanted = _mm_set1_epi8(value);
-    return bits(a_, wanted) | bits(b_, wanted) << 16 | bits(c_, wanted) << 32 |
-           bits(d_, wanted) << 48;
+  uint64_t equal(char value) const { return equalAny(value, value, value); }
+
+  // Bit i set where byte i equals one of three values.
+  uint64_t equalAny(char first, char second, char third) const {
+    const __m128i one = _mm_set1_epi8(first);
+    const __m128i two = _mm_set1_epi8(second);
+    const __m128i three = _mm_set1_epi8(third);
+    return bits(a_, one, two, three) | bits(b_, one, two, three) << 16 |
+           bits(c_, one, two, three) << 32 | bits(d_, one, two, three) << 48;
   }
 
  private:
   static __m128i load(const char* from) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
   }
-  static uint64_t bits(__m128i bytes, __m128i wanted) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+  static uint64_t bits(__m128i bytes, __m128i one, __m128i two, __m128i three) {
+    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, one), _mm_cmpeq_epi8(bytes, two)),
+                                 _mm_cmpeq_epi8(bytes, three));
+    return static_cast<uint32_t>(_mm_movemask_epi8(found));
   }
 
   __m128i a_, b_, c_, d_;
@@ -45,9 +52,13 @@ class Window64 {
 class Window64 {
  public:
   explicit Window64(const char* from) { memcpy(bytes_, from, sizeof bytes_); }
-  uint64_t equal(char value) const {
+  uint64_t equal(char value) const { return equalAny(value, value, value); }
+  uint64_t equalAny(char first, char second, char third) const {
     uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i) mask |= uint64_t(bytes_[i] == value) << i;
+    for (int i = 0; i < 64; ++i) {
+      char c = bytes_[i];
+      mask |= uint64_t(c == first || c == second || c == third) << i;
+    }
     return mask;
   }
 
@@ -71,7 +82,7 @@ size_t HitScanner::nextWindow(size_t from) {
     if (base != base_) {
       base_ = base;
       Window64 window(block_ + base);
-      hits_ = window.equal(kEscape) | window.equal(kLineFeed);
+      hits_ = window.equalAny(kEscape, kLineFeed, kLineFeed);
     }
     uint64_t ahead = hits_ & (~uint64_t(0) << (from - base));
     if (ahead != 0) {
@@ -107,13 +118,13 @@ bool GlimmeraPager::skipQuietWindow(const char* from, size_t& skipped) {
     // Only "[2J", "[A\r" and "[s\r" matter; the byte behind their '[' is
     // rare in other sequences, so it is looked at first.
     Window64 third(from + 2);
-    uint64_t candidates = escapes & (third.equal('2') | third.equal('A') | third.equal('s'));
+    uint64_t candidates = escapes & third.equalAny('2', 'A', 's');
     if (candidates != 0) {
       Window64 second(from + 1);
       Window64 fourth(from + 3);
       uint64_t recognised = candidates & second.equal('[') &
                             ((third.equal('2') & fourth.equal('J')) |
-                             ((third.equal('A') | third.equal('s')) & fourth.equal('\r')));
+                             (third.equalAny('A', 's', 's') & fourth.equal('\r')));
       if (recognised != 0) return false;
     }
   }

@@ -1,5 +1,6 @@
 #include "glimmera_screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -210,8 +211,20 @@ bool GlimmeraScreen::ask() {
 
 void GlimmeraScreen::send(const char* bytes, size_t length) {
   if (length == 0) return;
-  if (toTerminal_) model_.feed(bytes, length);
-  fwrite(bytes, 1, length, stdout);
+  if (toTerminal_) {
+    model_.feed(bytes, length);
+    fwrite(bytes, 1, length, stdout);
+    return;
+  }
+  // The output file's bytes stand 4 bytes (the clear-screen sequence) behind
+  // the input's, so the copy into the output buffer is misaligned. The C
+  // library copies large misaligned blocks with a string instruction that
+  // some processors run several times slower than its vector loop, which it
+  // uses for small pieces.
+  constexpr size_t kPiece = 2048;
+  for (size_t done = 0; done < length; done += kPiece) {
+    fwrite(bytes + done, 1, std::min(kPiece, length - done), stdout);
+  }
 }
 
 void GlimmeraScreen::sendDirect(const std::string& bytes) {
