@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "testing/program_runner.h"
@@ -42,7 +45,21 @@ struct Scan {
   int16_t s, v;
 };
 
+// An option error or a help request ends the process with its own status,
+// which in the middle of a test would pass for success. Outside a child made
+// for it, a scan that ends the process fails the test binary instead.
+bool scanRunning = false;
+bool scanMayEndProgram = false;
+void failWhenAScanEndsTheProgram() {
+  if (scanRunning && !scanMayEndProgram) {
+    fputs("the scan ended the program\n", stderr);
+    _exit(3);
+  }
+}
+
 Scan scan(std::vector<std::string> arguments, int16_t startV = 0) {
+  static const bool guarded = atexit(failWhenAScanEndsTheProgram) == 0;
+  (void)guarded;
   flagS = 0;
   flagV = startV;
   arguments.insert(arguments.begin(), "probe");
@@ -50,7 +67,9 @@ Scan scan(std::vector<std::string> arguments, int16_t startV = 0) {
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
   ProbeCommandLine commandLine(static_cast<int>(arguments.size()), argv.data());
+  scanRunning = true;
   commandLine.scanOptions();
+  scanRunning = false;
   Scan result{commandLine.switchChar, {}, flagS, flagV};
   for (int i = 0; i < commandLine.argCount; ++i) result.operands.push_back(commandLine.args[i]);
   EXPECT_EQ(commandLine.args[commandLine.argCount], nullptr);
@@ -59,6 +78,7 @@ Scan scan(std::vector<std::string> arguments, int16_t startV = 0) {
 
 ProgramResult scanInChild(std::vector<std::string> arguments) {
   return runInChild([&] {
+    scanMayEndProgram = true;
     scan(arguments);
     return 99;  // the scan went on to the end
   });
@@ -93,6 +113,7 @@ TEST(CommandLineTest, ScansSwitchCharacterOperandsAndFlags) {
       {{existing, "-s"}, '-', {existing, }, 1, 0},
       {{existing + "/*.bak", "/s"}, '/', {existing + "/*.bak"}, 1, 0},
       {{existing + "/missing", "-v"}, '-', {existing + "/missing"}, 0, 1},
+      {{"/tmp\\*.bak", "-v"}, '-', {"/tmp\\*.bak"}, 0, 1},
       {{"/s/v"}, '/', {}, 1, 1},
       {{existing, "/s"}, '/', {existing}, 1, 0},
   };

@@ -86,12 +86,14 @@ bool hostPath(const char* path, std::string& host) {
 
 bool namesHostPath(const char* argument) {
   if (argument[0] != '/') return false;
+  // As every other path, '\' separates directories here too.
+  std::string path;
+  if (!hostPath(argument, path)) return false;
   struct stat status;
-  if (lstat(argument, &status) == 0) return true;
-  const char* lastSlash = strrchr(argument, '/');
-  if (lastSlash == argument) return false;
-  std::string before(argument, lastSlash - argument);
-  return lstat(before.c_str(), &status) == 0;
+  if (lstat(path.c_str(), &status) == 0) return true;
+  const size_t lastSlash = path.rfind('/');
+  if (lastSlash == 0) return false;
+  return lstat(path.substr(0, lastSlash).c_str(), &status) == 0;
 }
 
 int currentDrive() { return 2; }

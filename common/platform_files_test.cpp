@@ -48,9 +48,13 @@ TEST(HostPathTest, AbsolutePathsThatExistAreOperands) {
   EXPECT_TRUE(namesHostPath(dir.path().c_str()));
   EXPECT_TRUE(namesHostPath(dir.file("file").c_str()));
   EXPECT_TRUE(namesHostPath(dir.file("*.bak").c_str()));   // its directory exists
+  // '\' separates directories as '/' does.
+  EXPECT_TRUE(namesHostPath((dir.path() + "\\file").c_str()));
+  EXPECT_TRUE(namesHostPath("/tmp\\*.bak"));
+  EXPECT_FALSE(namesHostPath((dir.path() + "\\missing\\x").c_str()));
   EXPECT_FALSE(namesHostPath(dir.file("missing/x").c_str()));
   EXPECT_FALSE(namesHostPath("relative"));
-  for (const char* option : {"/s", "/help", "/?", "/a-r", "/o-d", "/b/onse", "/s/write"}) {
+  for (const char* option : {"/s", "/help", "/?", "/a-r", "/o-d", "/b/onse", "/s/write", "/s\\v"}) {
     EXPECT_FALSE(namesHostPath(option)) << option;
   }
 }
