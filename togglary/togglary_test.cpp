@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "testing/program_runner.h"
+#include "togglary_command_line.h"
 
 namespace {
 
@@ -105,6 +106,29 @@ TEST(TogglaryTest, AStateThatCannotBeReachedIsAFailure) {
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("togglary: the keyboard lock states cannot be read: "), std::string::npos)
       << result.err;
+}
+
+TEST(TogglaryTest, WritesBackEveryOtherBitOfTheShiftStateAsRead) {
+  struct StateCase {
+    uint16_t read;
+    LockSwitches switches;
+    uint16_t written;
+  };
+  const StateCase cases[] = {
+      {0x0000, {1, 0, 0}, 0x0020},
+      {0xFFFF, {0, 0, 0}, 0xFF8F},
+      {0x8F8F, {1, 1, 1}, 0x8FFF},
+      {0x0070, {0, 1, 0}, 0x0040},
+      {0x129A, {0, 0, 1}, 0x129A},
+  };
+  for (const StateCase& c : cases) {
+    SCOPED_TRACE(c.read);
+    EXPECT_EQ(shiftStateWithSwitches(c.read, c.switches), c.written);
+    LockSwitches back = switchesFromShiftState(c.written);
+    EXPECT_EQ(back.numLock, c.switches.numLock);
+    EXPECT_EQ(back.capsLock, c.switches.capsLock);
+    EXPECT_EQ(back.scrollLock, c.switches.scrollLock);
+  }
 }
 
 TEST(TogglaryTest, CarriesItsIdentification) {
