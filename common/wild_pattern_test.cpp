@@ -201,6 +201,33 @@ TEST(WildPatternTest, AgreesWithPlainBacktrackingOnRandomPatterns) {
   }
 }
 
+// The directory search returns only what the search form lets through, so
+// every name the pattern matches must pass the search form. A search form
+// holds no complete class or group, so as a pattern it means what it means to
+// the system's own wildcards.
+TEST(WildPatternTest, SearchFormNeverNarrowsTheMatch) {
+  std::mt19937 random(2026);
+  auto pick = [&](const std::string& alphabet, int maxLength) {
+    std::string text(random() % (maxLength + 1), ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    return text;
+  };
+  int matched = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const WildPattern pattern(pick("aB.*?[]^-{},", 9).c_str());
+    const WildPattern form(pattern.searchForm());
+    for (int k = 0; k < 10; ++k) {
+      const std::string name = pick("abA.-]^,", 7);
+      if (pattern.matches(name.c_str())) {
+        ++matched;
+        ASSERT_TRUE(form.matches(name.c_str()))
+            << '"' << pattern.text() << "\" (form \"" << form.text() << "\") against \"" << name << '"';
+      }
+    }
+  }
+  EXPECT_GT(matched, 500);  // not a vacuous check
+}
+
 TEST(WildPatternTest, ManyStarsAgainstALongNameAreDecided) {
   const WildPattern pattern("*a*a*a*a*a*a*a*a*a*a*a*b");
   const std::string name(255, 'a');
