@@ -45,8 +45,10 @@ void applyKeyMode() {
   mode.c_iflag &= ~(ICRNL | INLCR | IGNCR);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  tcsetattr(ttyFd, TCSANOW, &mode);
+  // Marked first: a signal that comes while the mode changes must find it
+  // marked, or the handler would leave the terminal without echo.
   rawModeActive = 1;
+  tcsetattr(ttyFd, TCSANOW, &mode);
 }
 
 void restoreOnSignal(int signalNumber);
@@ -181,6 +183,13 @@ void decodeControlSequence(const std::string& params, char final) {
 bool decodeNext() {
   if (input.empty() && !readMore(-1)) return false;
   unsigned char first = static_cast<unsigned char>(input[0]);
+  if (first == 0) {
+    // Ctrl-@ (Ctrl-Space): a two-code key, as the PC keyboard gives it, so a
+    // reader that takes 0 as the start of a function key gets its second code.
+    input.erase(0, 1);
+    pushTwoCode(kKeyFunction, 3);
+    return true;
+  }
   if (first != 27) {
     input.erase(0, 1);
     if (first == 10) first = kKeyEnter;

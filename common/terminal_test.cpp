@@ -13,7 +13,7 @@
 namespace {
 
 struct KeyCase {
-  const char* typed;
+  std::string typed;
   const char* codes;
 };
 
@@ -23,6 +23,7 @@ TEST(KeyboardTest, DecodesKeysAsTwoCodeKeysAndDropsTerminalReplies) {
       {"\r", "key 13\r\n"},
       {"\n", "key 13\r\n"},
       {"\x7f", "key 8\r\n"},
+      {std::string("\0", 1), "key 0\r\nkey 3\r\n"},
       {"\x1b[A", "key 224\r\nkey 72\r\n"},
       {"\x1bOB", "key 224\r\nkey 80\r\n"},
       {"\x1b[5~", "key 224\r\nkey 73\r\n"},
@@ -100,6 +101,11 @@ TEST(KeyboardTest, AStoppedProgramGivesTheTerminalBackAndTakesItAgain) {
   ASSERT_TRUE(pty.waitForKeyMode());
   ASSERT_TRUE(pty.type("a"));
   ASSERT_TRUE(pty.waitFor("key 97"));
+  // The program's group has no parent in its session here, so the kernel
+  // drops the stop itself: only the mode shows that the terminal was given
+  // back, and only while the program still waits in its read, which it
+  // re-enters right after printing.
+  usleep(200000);
   ASSERT_TRUE(pty.sendSignal(SIGTSTP));
   termios mode;
   for (int tries = 0; tries < 100; ++tries) {
