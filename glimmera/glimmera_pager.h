@@ -44,6 +44,8 @@ class PagerPrompt {
 class GlimmeraPager {
  public:
   GlimmeraPager(PagerOutput& output, PagerPrompt& prompt, int screenHeight);
+  GlimmeraPager(const GlimmeraPager&) = delete;
+  GlimmeraPager& operator=(const GlimmeraPager&) = delete;
 
   // Shows one input to its end. Returns false when Esc at a prompt stopped it
   // (the rest of the input is then neither read nor written).
@@ -102,9 +104,9 @@ class HitScanner {
   }
 
  private:
-  const char* block_ = nullptr;
   size_t nextWindow(size_t from);
 
+  const char* block_ = nullptr;
   size_t end_ = 0;
   size_t base_ = 1;        // start of the window in `hits_`; 1: none yet
   uint64_t hits_ = 0;
