@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform.h"
+#include "platform_internal.h"
 
 namespace {
 
@@ -238,17 +239,8 @@ int getAttributes(const char* name, uint16_t& attributes) {
   if (!hostPath(name, path)) return -1;
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return setErrorFromErrno(path.c_str());
-  attributes = 0;
-  if (S_ISDIR(status.st_mode)) {
-    attributes |= kAttrDirectory;
-  } else {
-    attributes |= kAttrArchive;
-    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) attributes |= kAttrSystem;
-  }
-  if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
   const char* slash = strrchr(path.c_str(), '/');
-  const char* base = slash ? slash + 1 : path.c_str();
-  if (base[0] == '.' && strcmp(base, ".") != 0 && strcmp(base, "..") != 0) attributes |= kAttrHidden;
+  attributes = attributesOf(status.st_mode, (status.st_mode & S_IWUSR) != 0, slash ? slash + 1 : path.c_str());
   return 0;
 }
 

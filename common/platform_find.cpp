@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform.h"
+#include "platform_internal.h"
 
 namespace {
 
@@ -65,19 +66,6 @@ bool matchesSystemWildcard(const char* form, const char* name) {
 
 bool isDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-uint16_t attributesOf(mode_t type, bool ownerMayWrite, const char* name) {
-  uint16_t attributes = 0;
-  if (S_ISDIR(type)) {
-    attributes |= kAttrDirectory;
-  } else {
-    attributes |= kAttrArchive;
-    if (!S_ISREG(type) && !S_ISLNK(type)) attributes |= kAttrSystem;
-  }
-  if (!ownerMayWrite) attributes |= kAttrReadOnly;
-  if (name[0] == '.' && !isDotOrDotDot(name)) attributes |= kAttrHidden;
-  return attributes;
 }
 
 bool wanted(uint16_t attributes, uint16_t include) {
@@ -263,4 +251,17 @@ int findClose(int handle) {
   }
   release(*search);
   return 0;
+}
+
+uint16_t attributesOf(mode_t type, bool ownerMayWrite, const char* name) {
+  uint16_t attributes = 0;
+  if (S_ISDIR(type)) {
+    attributes |= kAttrDirectory;
+  } else {
+    attributes |= kAttrArchive;
+    if (!S_ISREG(type) && !S_ISLNK(type)) attributes |= kAttrSystem;
+  }
+  if (!ownerMayWrite) attributes |= kAttrReadOnly;
+  if (name[0] == '.' && !isDotOrDotDot(name)) attributes |= kAttrHidden;
+  return attributes;
 }
