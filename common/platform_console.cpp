@@ -12,28 +12,6 @@
 #include "platform.h"
 #include "terminal.h"
 
-void consoleWriteRaw(const char* bytes, size_t length) {
-  int fd = consoleDescriptor();
-  if (fd < 0) return;
-  while (length > 0) {
-    ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-}
-
-bool consoleUsesUtf8() {
-  static int utf8 = -1;
-  if (utf8 < 0) {
-    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    utf8 = locale != nullptr && strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0 ? 1 : 0;
-    if (locale != nullptr) freelocale(locale);
-  }
-  return utf8 == 1;
-}
-
 bool consoleMapsLineFeed() {
   struct termios mode;
   int fd = consoleDescriptor();

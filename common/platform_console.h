@@ -6,14 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
-// Writes bytes to the terminal exactly as given: no code page translation and
-// no console observer (the caller feeds its own screen model). Does nothing
-// when there is no terminal.
-void consoleWriteRaw(const char* bytes, size_t length);
-
-// True when the terminal's locale uses UTF-8, so that it takes its input as
-// UTF-8 rather than one byte a cell.
-bool consoleUsesUtf8();
+#include "terminal.h"  // consoleWriteRaw, consoleUsesUtf8
 
 // True when the terminal driver turns each line feed written to the terminal
 // into carriage return and line feed (ONLCR), as it usually does.

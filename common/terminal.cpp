@@ -87,7 +87,7 @@ bool enterKeyMode() {
       return false;
     }
     atexit(restoreTerminal);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) {
       struct sigaction current;
       sigaction(signalNumber, nullptr, &current);
       if (current.sa_handler != SIG_IGN) installSignal(signalNumber, restoreOnSignal);
@@ -380,6 +380,12 @@ void consoleWrite(const char* bytes, size_t length) {
 }
 
 void consoleWrite(const char* text) { consoleWrite(text, strlen(text)); }
+
+void consoleWriteRaw(const char* bytes, size_t length) {
+  if (terminalFd() >= 0) writeAll(ttyFd, bytes, length);
+}
+
+bool consoleUsesUtf8() { return localeIsUtf8(); }
 
 void consolePutChar(char c) { consoleWrite(&c, 1); }
 

@@ -33,8 +33,9 @@ bool keyWaiting();
 bool hasKeyboard();
 
 // Restores the terminal mode that was in force before the first key read.
-// Called on every way out (exit, SIGINT, SIGTERM, SIGHUP, SIGTSTP); a program
-// calls it itself only before it hands the terminal to someone else.
+// Called on every way out (exit, SIGINT, SIGTERM, SIGHUP, SIGPIPE,
+// SIGTSTP); a program calls it itself only before it hands the terminal to
+// someone else.
 void restoreTerminal();
 
 // ---------------------------------------------------------------- console
@@ -46,6 +47,15 @@ void restoreTerminal();
 void consoleWrite(const char* bytes, size_t length);
 void consoleWrite(const char* text);
 void consolePutChar(char c);
+
+// Writes bytes to the terminal exactly as given: no code page translation and
+// no console observer (for a caller that feeds its own screen model). Does
+// nothing when there is no terminal.
+void consoleWriteRaw(const char* bytes, size_t length);
+
+// True when the terminal's locale uses UTF-8, so that it takes its input as
+// UTF-8 rather than one byte a cell.
+bool consoleUsesUtf8();
 
 // A function that sees every byte written to the console (before code page
 // translation), so that a screen model can follow what the terminal shows.

@@ -69,7 +69,7 @@ TEST(KeyboardTest, KeyWaitingSeesKeysButNotReplies) {
 }
 
 TEST(KeyboardTest, TerminalModeIsRestoredOnEveryWayOut) {
-  for (int signalNumber : {0, SIGINT, SIGTERM, SIGHUP}) {
+  for (int signalNumber : {0, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(signalNumber);
     PtyDriver pty;
     ASSERT_TRUE(pty.start("key_probe")) << pty.error();
