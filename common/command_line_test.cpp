@@ -156,6 +156,11 @@ TEST(CommandLineTest, OptionErrorsAndHelpEndTheProgram) {
       {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n" + usage, 0},
       {{"/?"}, helpSlashOff, 0},
       {{"/HeLp"}, helpSlashOff, 0},
+      {{"-HELP"},
+       "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n\nPROBE [/Options]\n\n"
+       "Where the options are ('+' means currently enabled) :\n"
+       " -s- Search subdirectories               -v- Verbose                             ",
+       0},
       {{"/v", "/s/?"},
        "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n\nPROBE [/Options]\n\n"
        "Where the options are ('+' means currently enabled) :\n"
