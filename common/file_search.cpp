@@ -51,7 +51,12 @@ const char* nameLead(const std::string& path, const char* name) {
 
 FileSpec::FileSpec(const char* operand, char driveSeparator, const char* directorySeparators) {
   const char* rest = operand;
-  const char* driveEnd = driveSeparator != '\0' ? strchr(operand, driveSeparator) : nullptr;
+  // A drive is a letter and the separator at the start, the only drives the
+  // host's paths know. Elsewhere the separator is part of a host name
+  // ("sub/c:x", ".\c:x"), which a drive split would cut in two.
+  const bool startsWithDrive = driveSeparator != '\0' && ((operand[0] | 0x20) >= 'a' && (operand[0] | 0x20) <= 'z') &&
+                               operand[1] == driveSeparator;
+  const char* driveEnd = startsWithDrive ? operand + 1 : nullptr;
   if (driveEnd != nullptr) {
     drive.assign(operand, driveEnd + 1);
     rest = driveEnd + 1;

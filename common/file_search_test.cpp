@@ -32,6 +32,12 @@ TEST(FileSpecTest, SplitsIntoDriveDirectoryAndName) {
       {"/tmp/x[ab]", "", "/tmp/", "x[ab]", 2 | 4 | 8},
       {"{a,b}", "", "", "{a,b}", 4 | 8},
       {"c:", "c:", "", "", 1},
+      // Only a letter and ':' at the start is a drive; any other ':' belongs
+      // to a host name.
+      {".\\c:x", "", ".\\", "c:x", 2 | 4},
+      {"sub/d:*", "", "sub/", "d:*", 2 | 4 | 8},
+      {"ab:x", "", "", "ab:x", 4},
+      {"?:x", "", "", "?:x", 4 | 8},
   };
   for (const auto& c : cases) {
     const FileSpec spec(c.operand);
@@ -253,6 +259,25 @@ TEST_F(FileSearchTest, DriveLikeNamesStayInTheirDirectory) {
   EXPECT_EQ(result, 1);
   std::sort(drives.paths.begin(), drives.paths.end());
   EXPECT_EQ(drives.paths, (Paths{".\\c:\\x.bak", ".\\c:y.bak"}));
+
+  // Such a name can be typed as it was shown, and reached below a directory:
+  // only a letter and ':' at the start of an operand is a drive.
+  const struct {
+    const char* operand;
+    const char* path;
+  } named[] = {
+      {".\\c:y.*", ".\\c:y.bak"},
+      {"./c:y.bak", "./c:y.bak"},
+      {".\\c:\\x.*", ".\\c:\\x.bak"},
+      {"../inner/c:*", "../inner/c:y.bak"},
+  };
+  ASSERT_EQ(chdir(tree.file("inner").c_str()), 0);
+  for (const auto& c : named) {
+    RecordingSearch one(FileSpec(c.operand), 0, 0);
+    EXPECT_EQ(one.search(), 1) << c.operand;
+    EXPECT_EQ(one.paths, Paths{c.path}) << c.operand;
+  }
+  ASSERT_EQ(chdir(saved), 0);
 }
 
 // A name with a backslash in it would, as a path, name another entry: the
