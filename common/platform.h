@@ -191,6 +191,10 @@ int findClose(int handle);
 // link as itself. 0, or -1 with the current error number.
 int deleteFoundEntry(const char* prefix, const char* relative, bool directory);
 
+// Sets the read-only bit of the entry as setAttributes() does; a symbolic
+// link is left as it is (0). 0, or -1 with the current error number.
+int setFoundAttributes(const char* prefix, const char* relative, uint16_t attributes);
+
 // Overwrites the whole length of a regular file with zeros and flushes them
 // to the disk, with others denied reading and writing meanwhile (code 32
 // when another program holds the file). 0 when the zeros are on the disk;

@@ -244,6 +244,12 @@ int getAttributes(const char* name, uint16_t& attributes) {
   return 0;
 }
 
+mode_t modeWithAttributes(mode_t mode, uint16_t attributes) {
+  mode &= 07777;
+  if (attributes & kAttrReadOnly) return mode & ~(S_IWUSR | S_IWGRP | S_IWOTH);
+  return mode | S_IWUSR;
+}
+
 int setAttributes(const char* name, uint16_t attributes) {
   std::string path;
   if (!hostPath(name, path)) return -1;
@@ -251,12 +257,7 @@ int setAttributes(const char* name, uint16_t attributes) {
   if (lstat(path.c_str(), &status) != 0) return setErrorFromErrno(path.c_str());
   // A symbolic link has no mode of its own to change; its target is not ours.
   if (S_ISLNK(status.st_mode)) return 0;
-  mode_t mode = status.st_mode & 07777;
-  if (attributes & kAttrReadOnly) {
-    mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
-  } else {
-    mode |= S_IWUSR;
-  }
+  const mode_t mode = modeWithAttributes(status.st_mode, attributes);
   if (mode != (status.st_mode & 07777) && chmod(path.c_str(), mode) != 0) {
     return setErrorFromErrno(path.c_str());
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform.h"
+#include "platform_internal.h"
 
 namespace {
 
@@ -95,6 +96,27 @@ int deleteFoundEntry(const char* prefix, const char* relative, bool directory) {
     int failure = errno;
     if (failure == EISDIR) failure = EACCES;
     setCurrentError(errorCodeFromErrno(failure));
+    return -1;
+  }
+  return 0;
+}
+
+int setFoundAttributes(const char* prefix, const char* relative, uint16_t attributes) {
+  std::string leaf;
+  int parent = parentDescriptor(prefix, relative, leaf);
+  if (parent < 0) return -1;
+  struct stat status;
+  if (fstatat(parent, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    setCurrentError(errorCodeFromErrno(errno));
+    return -1;
+  }
+  // A symbolic link has no mode of its own to change; its target is not ours.
+  if (S_ISLNK(status.st_mode)) return 0;
+  const mode_t mode = modeWithAttributes(status.st_mode, attributes);
+  // Not following a link here either: a name swapped for one meanwhile fails.
+  if (mode != (status.st_mode & 07777) &&
+      fchmodat(parent, leaf.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
+    setCurrentError(errorCodeFromErrno(errno == EOPNOTSUPP ? EACCES : errno));
     return -1;
   }
   return 0;

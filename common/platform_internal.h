@@ -8,3 +8,7 @@
 // The DOS attribute bits of a host entry: its file type, whether its owner
 // may write it, and its name (a leading dot hides it, "." and ".." aside).
 uint16_t attributesOf(mode_t type, bool ownerMayWrite, const char* name);
+
+// The permission bits of `mode` with the read-only attribute as given:
+// read-only clears all three write bits, writable sets the owner's.
+mode_t modeWithAttributes(mode_t mode, uint16_t attributes);

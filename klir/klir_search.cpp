@@ -51,6 +51,7 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
                                  int width, const FindEntry& entry) {
   const KlirSettings& settings = klirSettings;
   const std::string shownPath = shownName(fullPath, stdout);
+  const std::string relative = std::string(subdirectory) + entry.name;
 
   // A read-only entry is skipped, or made writable before anything else, so
   // that it stays writable even when it is then answered No or left alone.
@@ -59,7 +60,7 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
       if (settings.verbose) printf(klir::kReadOnlySkipped, width, shownPath.c_str());
       return 0;
     }
-    if (setAttributes(fullPath, entry.attributes & ~kAttrReadOnly) != 0) {
+    if (setFoundAttributes(prefix, relative.c_str(), entry.attributes & ~kAttrReadOnly) != 0) {
       if (settings.verbose) printf(klir::kCannotUnprotect, width, shownPath.c_str());
       return 0;
     }
@@ -73,7 +74,6 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
     putchar('\n');
   }
 
-  const std::string relative = std::string(subdirectory) + entry.name;
   if (entry.attributes & kAttrDirectory) {
     if (isDotOrDotDot(entry.name)) return 0;
     if (!settings.removeDirectories || settings.noAction) return 1;

@@ -413,6 +413,32 @@ TEST(KlirTest, ANameSwappedForALinkWhileAskedAboutIsNotFollowed) {
   EXPECT_EQ(treeListing(outside.path()), before);
 }
 
+TEST(KlirTest, AReadOnlyFileBehindALinkSwappedInIsNotMadeWritable) {
+  Session session;
+  TempDir outside;
+  makeReadOnly(outside.write("f.bak", "precious"));
+  makeReadOnly(outside.write("g.bak", "precious"));
+  makeReadOnly(session.dir.write("t/sub/f.bak", "mine"));
+  makeReadOnly(session.dir.write("t/sub/g.bak", "mine"));
+  ASSERT_TRUE(session.start({"/p/s/r", "t/*.bak"})) << session.pty.error();
+
+  // Asked about the first entry of sub, sub becomes a link to the outside
+  // tree: the second entry is still made writable and deleted where the
+  // search found it, and the outside file behind the link keeps its mode.
+  ASSERT_TRUE(session.pty.waitFor(" (Y/N) ? ")) << session.pty.output();
+  ASSERT_EQ(rename(session.dir.file("t/sub").c_str(), session.dir.file("moved").c_str()), 0);
+  ASSERT_EQ(symlink(outside.path().c_str(), session.dir.file("t/sub").c_str()), 0);
+  ASSERT_TRUE(session.pty.type("y"));
+  ASSERT_TRUE(session.pty.waitFor(" (Y/N) ? ")) << session.pty.output();
+  ASSERT_TRUE(session.pty.type("y"));
+  EXPECT_TRUE(session.pty.waitFor("Yes\r\n       2 files deleted.\r\n")) << session.pty.output();
+  EXPECT_EQ(session.pty.waitExit(), 0);
+  EXPECT_FALSE(exists(session.dir.file("moved/f.bak")));
+  EXPECT_FALSE(exists(session.dir.file("moved/g.bak")));
+  EXPECT_FALSE(writable(outside.file("f.bak")));
+  EXPECT_FALSE(writable(outside.file("g.bak")));
+}
+
 }  // namespace
 
 namespace {
