@@ -27,8 +27,8 @@ uint16_t attributeBit(char letter) {
   }
 }
 
-void foldToLowerCase(FindEntry& entry) {
-  for (char* c = entry.name; *c != '\0'; ++c) {
+void foldToLowerCase(char* text) {
+  for (char* c = text; *c != '\0'; ++c) {
     if (*c >= 'A' && *c <= 'Z') *c += 'a' - 'A';
   }
 }
@@ -114,7 +114,9 @@ int16_t FileSearch::processEntry(const char*, const char*, const char*, int, con
 
 int FileSearch::search(const char* subdirectory) {
   std::string path;
+  std::string shownSubdirectory;
   try {
+    shownSubdirectory = subdirectory;
     path = prefix + subdirectory;
     path.reserve(path.size() + std::max<size_t>(strlen(pattern.searchForm()), 3));
   } catch (const std::bad_alloc&) {
@@ -150,6 +152,9 @@ int FileSearch::search(const char* subdirectory) {
   if (result < 0) return result;
 
   // Then the directory's own entries, in the order the system gives them.
+  // Lower-cased names are reported with the subdirectory path lower-cased
+  // too, while the full path keeps the names as the host stores them.
+  if (lowerCase) foldToLowerCase(shownSubdirectory.data());
   path += pattern.searchForm();
   uint16_t endCode;
   if (findFirst(path.c_str(), mask.include, handle, entry) != 0) {
@@ -172,10 +177,10 @@ int FileSearch::search(const char* subdirectory) {
         findClose(handle);
         return -1;
       }
-      if (lowerCase) foldToLowerCase(entry);
+      if (lowerCase) foldToLowerCase(entry.name);
       ++matched;
       const int width = 16 * (static_cast<int>(fullPath.size()) / 16 + 1);
-      if (processEntry(prefix.c_str(), subdirectory, fullPath.c_str(), width, entry) != 0) ++processed;
+      if (processEntry(prefix.c_str(), shownSubdirectory.c_str(), fullPath.c_str(), width, entry) != 0) ++processed;
       if (result == 0) result = 1;
     }
     endCode = currentError();

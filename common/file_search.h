@@ -45,7 +45,8 @@ class FileSearch {
 
   // The per-entry operation; nonzero counts the entry as processed. The full
   // path lives only during the call; `width` is the next multiple of 16 above
-  // the length of the full path.
+  // the length of the full path. With `lowerCase`, the subdirectory path and
+  // the entry's name come lower-cased, the full path as the host stores it.
   virtual int16_t processEntry(const char* prefix, const char* subdirectory,
                                const char* fullPath, int width, const FindEntry& entry);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,8 +94,10 @@ class RecordingSearch : public FileSearch {
   int16_t processEntry(const char* prefixText, const char* subdirectory, const char* fullPath, int width,
                        const FindEntry& entry) override {
     EXPECT_EQ(prefixText, prefix);
-    EXPECT_EQ(std::string(fullPath).rfind(prefix + subdirectory, 0), 0u) << fullPath;
+    const std::string lead = prefix + subdirectory;
+    EXPECT_EQ(strncasecmp(fullPath, lead.c_str(), lead.size()), 0) << fullPath;
     paths.push_back(fullPath);
+    subdirectories.push_back(subdirectory);
     names.push_back(entry.name);
     widths.push_back(width);
     attributes.push_back(entry.attributes);
@@ -102,6 +105,7 @@ class RecordingSearch : public FileSearch {
   }
 
   std::vector<std::string> paths;
+  std::vector<std::string> subdirectories;
   std::vector<std::string> names;
   std::vector<int> widths;
   std::vector<uint16_t> attributes;
@@ -243,6 +247,14 @@ TEST_F(FileSearchTest, LowerCaseNamesKeepTheirHostPaths) {
   EXPECT_EQ(lower.search(), 1);
   EXPECT_EQ(lower.names, Paths{"upper.bak"});
   EXPECT_EQ(lower.paths, Paths{root + "UPPER.BAK"});
+
+  // Directories are entered by their own names and reported lower-cased.
+  tree.write("Sub/Deep/Note.BAK", "");
+  RecordingSearch deep(FileSpec((root + "note.*").c_str()), 1, 1);
+  EXPECT_EQ(deep.search(), 1);
+  EXPECT_EQ(deep.subdirectories, Paths{"sub\\deep\\"});
+  EXPECT_EQ(deep.names, Paths{"note.bak"});
+  EXPECT_EQ(deep.paths, Paths{root + "Sub\\Deep\\Note.BAK"});
 }
 
 // A name in the current directory that looks like a drive must not turn into
