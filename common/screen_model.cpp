@@ -3,11 +3,22 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // libvterm marks the right half of a wide character with this code.
 constexpr uint32_t kWideContinuation = 0xFFFFFFFF;
+
+// libvterm takes the code points U+0080-U+009F (C1 controls) as text of
+// width -1: each one moves its cursor back and overwrites cells, and the
+// model no longer matches the screen. On a byte-mode terminal those bytes
+// are characters of one cell each, as the rest of the upper half; the model
+// holds them as private-use stand-ins, which take one cell.
+constexpr uint32_t kC1StandIn = 0xE000;  // + the byte
+constexpr uint8_t kUtf8C1Lead = 0xC2;    // lead byte of U+0080-U+00BF
+
+bool isC1(uint32_t code) { return code >= 0x80 && code <= 0x9F; }
 
 ScreenColour colourFromTerminal(const VTermColor& colour, bool background) {
   if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour)) {
@@ -80,19 +91,32 @@ ScreenModel::~ScreenModel() { vterm_free(terminal_); }
 
 void ScreenModel::feed(const char* bytes, size_t length) {
   if (length == 0) return;
-  if (utf8_ && !lineFeedAddsReturn_) {
+  if (utf8_ && !lineFeedAddsReturn_ && !c1LeadHeld_ && memchr(bytes, kUtf8C1Lead, length) == nullptr) {
     vterm_input_write(terminal_, bytes, length);
     return;
   }
   std::string seen;
-  seen.reserve(length * 2);
+  seen.reserve(length * 2 + 1);
   for (size_t i = 0; i < length; ++i) {
     uint8_t byte = uint8_t(bytes[i]);
+    if (utf8_) {
+      // A UTF-8 terminal shows a C1 control as nothing; its lead byte waits
+      // until the next byte tells whether it begins one.
+      if (c1LeadHeld_) {
+        c1LeadHeld_ = false;
+        if (isC1(byte)) continue;
+        seen += char(kUtf8C1Lead);
+      }
+      if (byte == kUtf8C1Lead) {
+        c1LeadHeld_ = true;
+        continue;
+      }
+    }
     if (byte == '\n' && lineFeedAddsReturn_) seen += '\r';
     if (utf8_) {
       seen += char(byte);
     } else {
-      appendUtf8(seen, char32_t(byte));
+      appendUtf8(seen, isC1(byte) ? kC1StandIn + byte : char32_t(byte));
     }
   }
   vterm_input_write(terminal_, seen.data(), seen.size());
@@ -138,7 +162,9 @@ ScreenCell ScreenModel::cell(int row, int column) const {
     result.width = 0;
   } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
-      result.text += char32_t(raw.chars[i]);
+      uint32_t code = raw.chars[i];
+      if (!utf8_ && isC1(code - kC1StandIn)) code -= kC1StandIn;
+      result.text += char32_t(code);
     }
     result.width = std::max(int(raw.width), 1);
   }

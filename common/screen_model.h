@@ -67,7 +67,8 @@ struct SavedCells {
 class ScreenModel {
  public:
   // A blank screen of `rows` x `columns` with the cursor at the top left. With
-  // `utf8` the terminal takes its input as UTF-8, otherwise one byte a cell.
+  // `utf8` the terminal takes its input as UTF-8, otherwise one byte a cell
+  // (0x80-0x9F included). C1 controls encoded in UTF-8 take no cell.
   ScreenModel(int rows, int columns, bool utf8);
   ~ScreenModel();
   ScreenModel(const ScreenModel&) = delete;
@@ -115,6 +116,7 @@ class ScreenModel {
   int columns_;
   bool utf8_;
   bool lineFeedAddsReturn_ = false;
+  bool c1LeadHeld_ = false;  // UTF-8: a fed 0xC2 not yet passed on
   VTerm* terminal_;
   VTermScreen* screen_;
   VTermState* state_;

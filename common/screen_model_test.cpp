@@ -77,6 +77,13 @@ TEST(ScreenModelTest, RowTextShowsUtf8AndBlanks) {
   model.feed("a\xe2\x95\x90\x1b[5Cb");  // a, U+2550, five columns on, b
   EXPECT_EQ(model.rowText(0), "a\xe2\x95\x90     b  ");
   EXPECT_EQ(model.rowText(2), std::string(10, ' '));
+
+  // A C1 control in UTF-8 (here U+0085, its two bytes fed apart) takes no
+  // cell; the same lead byte before other characters is kept.
+  model.feed("\x1b[2;1Hx\xc2");
+  model.feed("\x85y\xc2\xa9");
+  EXPECT_EQ(model.rowText(1), "xy\xc2\xa9       ");
+  EXPECT_EQ(model.cursor(), (ScreenPosition{1, 3}));
 }
 
 // Whatever the bottom row held, drawing over it and then sending redraw()
@@ -134,13 +141,16 @@ TEST(ScreenModelTest, SaveClipsToTheScreenAndKeepsWideCharactersWhole) {
   EXPECT_TRUE(model.save(7, 0, 5).cells.empty());
 }
 
+// 0x80-0x9F too: code page 437's accented letters.
 TEST(ScreenModelTest, ByteModeKeepsOneByteACell) {
   ScreenModel model(3, 10, false);
-  model.feed("\x1b[3;1Hx\xc4\xb0\xff");
-  EXPECT_EQ(model.rowText(2), "x\xc4\xb0\xff      ");
-  SavedCells saved = model.save(2, 0, 4);
+  model.feed("\x1b[3;1Hx\xc4\xb0\xff\x80\x9b\x9fy");
+  EXPECT_EQ(model.rowText(2), "x\xc4\xb0\xff\x80\x9b\x9fy  ");
+  EXPECT_EQ(model.cursor(), (ScreenPosition{2, 8}));
+  EXPECT_EQ(model.cell(2, 4).text, U"\x80");
+  SavedCells saved = model.save(2, 0, 8);
   std::string redrawn = model.redraw(saved, {0, 0}, ScreenPen{});
-  EXPECT_NE(redrawn.find("x\xc4\xb0\xff"), std::string::npos);
+  EXPECT_NE(redrawn.find("x\xc4\xb0\xff\x80\x9b\x9fy"), std::string::npos);
 }
 
 }  // namespace

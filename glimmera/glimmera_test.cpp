@@ -246,7 +246,7 @@ TEST(GlimmeraTerminalTest, CodePage437ArtShowsItsGlyphsWhileUtf8TextPassesUnchan
 // bottom row is redrawn with its bytes as they were.
 TEST(GlimmeraTerminalTest, OnATerminalWithoutUtf8BytesPassAsTheyAre) {
   TempDir dir;
-  dir.write("art.ans", "\x1b[25;1H\xb0\xb1 bottom\x1b[H\xdb top\n");
+  dir.write("art.ans", "\x1b[25;1H\x80\x9a\xb0\xb1 bottom\x1b[H\xdb top\n");
   GlimmeraTerminal terminal;
   ASSERT_TRUE(terminal.start({"art.ans"}, dir.path(), "", "C"));
   EXPECT_EQ(terminal.answerPrompts(1), 0);
@@ -254,7 +254,7 @@ TEST(GlimmeraTerminalTest, OnATerminalWithoutUtf8BytesPassAsTheyAre) {
   size_t prompt = output.find(kPrompt);
   ASSERT_NE(prompt, std::string::npos);
   EXPECT_NE(output.find("\xdb top"), std::string::npos);
-  EXPECT_NE(output.find("\xb0\xb1 bottom", prompt), std::string::npos);  // the redrawn row
+  EXPECT_NE(output.find("\x80\x9a\xb0\xb1 bottom", prompt), std::string::npos);  // the redrawn row
 }
 
 TEST(GlimmeraTerminalTest, ThroughAPipeUtf8PassesUntilTheFirstByteThatCannotBeUtf8) {
