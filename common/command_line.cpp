@@ -1,5 +1,6 @@
 // The argument scan, the option-letter protocol and help screens.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,18 @@ void printUsage(const char* usage) {
 
 CommandLine::CommandLine(int argc, char** argv, char switchChar)
     : argc(static_cast<int16_t>(argc)), argv(argv), switchChar(switchChar) {
+  // The counts are 16 bits wide. A shell can expand a wildcard into more
+  // names than that, and the scan would then see a wrapped count: no
+  // operands, or only the first few thousand while the run reports success.
+  // Such a command line is refused as a whole.
+  if (argc > INT16_MAX) {
+    const char* slash = argc > 0 && argv[0] != nullptr ? strrchr(argv[0], '/') : nullptr;
+    const char* program = slash != nullptr ? slash + 1 : (argc > 0 && argv[0] != nullptr ? argv[0] : "");
+    fflush(stdout);
+    fprintf(stderr, "%s: too many arguments (%d); at most %d can be given.\n", program, argc - 1,
+            INT16_MAX - 1);
+    exit(1);
+  }
   if (this->switchChar == 0) this->switchChar = chooseSwitchCharacter(argc, argv);
 }
 

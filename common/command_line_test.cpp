@@ -196,6 +196,34 @@ TEST(CommandLineTest, DefaultHandlerReportsAndStopsTheScan) {
   }
 }
 
+TEST(CommandLineTest, MoreArgumentsThanTheCountsHoldAreRefused) {
+  // A wildcard expanded by the shell can give more names than 16 bits count;
+  // the scan must not see a wrapped count (none, or only the first few).
+  std::string program = "/usr/bin/probe";
+  std::string operand = "x";
+  for (int count : {32767, 32768, 40000, 70000}) {
+    SCOPED_TRACE(count);
+    std::vector<char*> argv(count, operand.data());
+    argv[0] = program.data();
+    argv.push_back(nullptr);
+    ProgramResult result = runInChild([&] {
+      CommandLine commandLine(count, argv.data());
+      commandLine.scanOptions();
+      printf("%d", commandLine.argCount);
+      return 0;
+    });
+    if (count <= 32767) {
+      EXPECT_EQ(result.out, std::to_string(count - 1));
+      EXPECT_EQ(result.status, 0);
+    } else {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "probe: too many arguments (" + std::to_string(count - 1) +
+                                "); at most 32766 can be given.\n");
+      EXPECT_EQ(result.status, 1);
+    }
+  }
+}
+
 TEST(CommandLineTest, HelpRequestIgnoresCaseOfHelpOnly) {
   EXPECT_TRUE(isHelpRequest("?"));
   EXPECT_TRUE(isHelpRequest("HELP"));
