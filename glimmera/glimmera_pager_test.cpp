@@ -93,6 +93,14 @@ std::vector<PagerCase> pagerCases() {
                      {lineFeedAt(text, 23), text.size()}, true});
   }
 
+  // More given back than 16 bits can count: the budget stays at its most
+  // rather than wrapping round to a negative count and prompting at once.
+  std::string givenBack;
+  for (int i = 0; i < 32800; ++i) givenBack += "\x1b[A\r";
+  givenBack += lines(30);
+  cases.push_back({"a budget given back past 16 bits stays at its most", givenBack, {},
+                   givenBack, {givenBack.size()}, true});
+
   std::string hidden = "\x1b[\n" + lines(23);
   cases.push_back({"a line feed among the three bytes read with ESC is not counted", hidden, {},
                    hidden, {lineFeedAt(hidden, 23), hidden.size()}, true});
