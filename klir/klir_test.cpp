@@ -396,7 +396,7 @@ TEST(KlirTest, ANameSwappedForALinkWhileAskedAboutIsNotFollowed) {
   // Asked about t/sub\f.bak, the directory sub becomes a link to the outside
   // tree; asked about t/g.bak, the file becomes a link to the outside file.
   ASSERT_TRUE(session.pty.waitFor("t/sub\\f.bak      (Y/N) ? ")) << session.pty.output();
-  ASSERT_EQ(rename(session.dir.file("t/sub").c_str(), session.dir.file("t/moved").c_str()), 0);
+  ASSERT_EQ(rename(session.dir.file("t/sub").c_str(), session.dir.file("moved").c_str()), 0);
   ASSERT_EQ(symlink(outside.path().c_str(), session.dir.file("t/sub").c_str()), 0);
   ASSERT_TRUE(session.pty.type("y"));
   ASSERT_TRUE(session.pty.waitFor("Yes\r\nPath not found \"t/sub\\f.bak\"\r\n")) << session.pty.output();
@@ -409,7 +409,7 @@ TEST(KlirTest, ANameSwappedForALinkWhileAskedAboutIsNotFollowed) {
   ASSERT_TRUE(session.pty.waitFor("Yes\r\n       1 file deleted.\r\n")) << session.pty.output();
   EXPECT_EQ(session.pty.waitExit(), 0);
   EXPECT_FALSE(exists(session.dir.file("t/g.bak")));
-  EXPECT_EQ(TempDir::read(session.dir.file("t/moved/f.bak")), "mine");
+  EXPECT_EQ(TempDir::read(session.dir.file("moved/f.bak")), "mine");
   EXPECT_EQ(treeListing(outside.path()), before);
 }
 
