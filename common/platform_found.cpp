@@ -126,7 +126,19 @@ int zeroFoundFile(const char* prefix, const char* relative) {
   std::string leaf;
   int parent = parentDescriptor(prefix, relative, leaf);
   if (parent < 0) return -1;
-  int fd = openat(parent, leaf.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // Only a regular file is opened: a device or FIFO must not even be opened
+  // for writing, since opening alone can act on it.
+  struct stat found;
+  if (fstatat(parent, leaf.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+    setCurrentError(errorCodeFromErrno(errno));
+    return -1;
+  }
+  if (S_ISLNK(found.st_mode)) return 1;
+  if (!S_ISREG(found.st_mode)) {
+    setCurrentError(kErrorAccessDenied);
+    return -1;
+  }
+  int fd = openat(parent, leaf.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ELOOP) return 1;
     setCurrentError(errorCodeFromErrno(errno));

@@ -471,3 +471,16 @@ TEST(KlirTest, TerminalRepliesDoNotAnswerTheQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KlirTest, ZeroingNeverOpensADeviceOrPipe) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
+  // Opening a FIFO for writing alone would wait for a reader or act on it.
+  ProgramResult result = klir(dir, {"/y/z/v-/a+s", "pipe"});
+  EXPECT_EQ(result.out, "Access denied \"pipe\"\n       0 files deleted.\n");
+  EXPECT_TRUE(exists(dir.file("pipe")));
+}
+
+}  // namespace
