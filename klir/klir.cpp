@@ -26,14 +26,7 @@ bool confirmSpecification(const FileSpec& spec) {
   if (settings.zero) puts(klir::kZeroWarning);
   if (settings.removeDirectories) puts(klir::kDirectoriesWarning);
   if (settings.overrideReadOnly) puts(klir::kReadOnlyWarning);
-  fputs(klir::kConfirmQuestion, stdout);
-  fflush(stdout);
-  if (promptChoice("ny") == 1) {
-    puts(klir::kYes);
-    return true;
-  }
-  puts(klir::kNo);
-  return false;
+  return askYesNo(klir::kConfirmQuestion);
 }
 
 }  // namespace

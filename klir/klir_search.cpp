@@ -33,9 +33,10 @@ void printListingLine(const FindEntry& entry, const std::string& shownPath, int 
 
 bool isDotOrDotDot(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
-// Asks about one entry; true for yes.
-bool confirmEntry() {
-  fputs(klir::kEntryQuestion, stdout);
+}  // namespace
+
+bool askYesNo(const char* question) {
+  fputs(question, stdout);
   fflush(stdout);
   if (promptChoice("ny") == 1) {
     puts(klir::kYes);
@@ -44,8 +45,6 @@ bool confirmEntry() {
   puts(klir::kNo);
   return false;
 }
-
-}  // namespace
 
 int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, const char* fullPath,
                                  int width, const FindEntry& entry) {
@@ -69,7 +68,7 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
   const bool listed = settings.promptEach || settings.verbose;
   if (listed) printListingLine(entry, shownPath, width);
   if (settings.promptEach) {
-    if (!confirmEntry()) return 0;
+    if (!askYesNo(klir::kEntryQuestion)) return 0;
   } else if (listed) {
     putchar('\n');
   }

@@ -3,6 +3,10 @@
 
 #include "file_search.h"
 
+// Writes the question, waits for y or n and answers with "Yes" or "No" on a
+// line of its own; true for yes.
+bool askYesNo(const char* question);
+
 class KlirSearch : public FileSearch {
  public:
   using FileSearch::FileSearch;
