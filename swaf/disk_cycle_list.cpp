@@ -77,12 +77,16 @@ bool DiskCycleList::record(uint32_t disk, uint32_t offset, uint32_t length) {
   return true;
 }
 
-bool DiskCycleList::empty() const {
+bool DiskCycleList::holds(bool restored) const {
   for (const DiskCycle* e = first_; e != nullptr; e = e->next) {
-    if (e->restored) return false;
+    if (e->restored == restored) return true;
   }
-  return true;
+  return false;
 }
+
+bool DiskCycleList::empty() const { return !holds(true); }
+
+bool DiskCycleList::complete() const { return !holds(false); }
 
 std::vector<DiskCycle> DiskCycleList::entries() const {
   std::vector<DiskCycle> list;

@@ -47,11 +47,19 @@ class DiskCycleList {
   // True before the first diskette was recorded: no range is restored.
   bool empty() const;
 
+  // True when no range is missing: the file is whole. GET asks this rather
+  // than comparing expectedDisk() with kNoDisk, because a missing range can
+  // itself expect "disk" 0xFFFFFFFF: the guess in front of a header that
+  // claims disk 0.
+  bool complete() const;
+
   // The entries in list order, for inspection.
   std::vector<DiskCycle> entries() const;
 
  private:
   void clear();
+  // True when some entry is restored (or, with false, missing).
+  bool holds(bool restored) const;
   void insertBefore(DiskCycle* at, DiskCycle* entry);
   void insertAfter(DiskCycle* at, DiskCycle* entry);
 

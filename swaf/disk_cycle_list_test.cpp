@@ -30,7 +30,7 @@ std::vector<std::string> insertInOrder(DiskCycleList& list, const std::vector<Ru
       EXPECT_TRUE(list.record(disk, run.offset, run.length));
     }
   }
-  log.push_back(list.expectedDisk() == kNoDisk ? "complete" : "ask " + std::to_string(list.expectedDisk()));
+  log.push_back(list.complete() ? "complete" : "ask " + std::to_string(list.expectedDisk()));
   return log;
 }
 
@@ -126,6 +126,19 @@ TEST(DiskCycleListTest, ListAfterAMiddleDiskArrivesFirst) {
   expect(e[2], false, 4, 300, 100);
   expect(e[3], true, kNoDisk, 400, 0xFFFFFFFFu - 400);
   EXPECT_EQ(list.expectedDisk(), 2u);
+}
+
+// A header that claims disk 0 leaves the range in front of it expecting
+// disk 0 - 1, which reads as "no disk": the list is still incomplete.
+TEST(DiskCycleListTest, AGapInFrontOfDiskZeroIsStillMissing) {
+  DiskCycleList list;
+  ASSERT_TRUE(list.reset());
+  std::string message;
+  ASSERT_EQ(admitDisk(list, 1, 0, 100, 100, 300, message), Admission::kOutOfOrder);
+  ASSERT_TRUE(list.record(0, 100, 100));
+  EXPECT_EQ(list.expectedDisk(), kNoDisk);
+  EXPECT_FALSE(list.complete());
+  EXPECT_FALSE(list.entries()[0].restored);
 }
 
 TEST(DiskCycleListTest, RecordOutsideEveryMissingRangeChangesNothing) {

@@ -133,7 +133,8 @@ int swafGet(const char* file, const std::string& swaPath, const char* drive) {
   SwaHeader set;
   bool haveSet = false;
   uint32_t restoredBytes = 0;
-  for (uint32_t expected = list.expectedDisk(); expected != kNoDisk; expected = list.expectedDisk()) {
+  while (!list.complete()) {
+    const uint32_t expected = list.expectedDisk();
     if (!waitForDisk(expected, drive)) {
       fclose(restored);
       return 1;

@@ -311,8 +311,17 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
       // diskette asked for again, which ends a run without a keyboard.
       {{"-c", "ulimit -f 0 && exec \"$0\" \"$@\"", programPath("swaf"), "/put", "tiny.dat"},
        "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
+      // A diskette whose header claims disk 0 and the bytes from 1000 on:
+      // the bytes in front are still missing, so the file is not complete.
+      {{programPath("swaf"), "/get", "restored/gap.dat"},
+       "SWAF: no keyboard to answer \"Insert disk 4294967295 in A:\"; stopped.\n"},
   };
   dir.write("tiny.dat", "tiny");
+  std::string gap = TempDir::read(dir.file("A/small.swa"));
+  put32(gap, 114, 0);
+  put32(gap, 118, 1000);
+  put32(gap, 122, 2000);
+  dir.write("A/gap.swa", gap.substr(0, 128) + gap.substr(128 + 1000));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     std::string program = c.args[0] == "-c" ? "/bin/sh" : c.args[0];
