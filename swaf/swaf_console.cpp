@@ -35,6 +35,15 @@ bool obtainTransferBuffer() {
   return transferBuffer != nullptr;
 }
 
+FILE* openToRead(const char* name) {
+  uint16_t attributes = 0;
+  if (getAttributes(name, attributes) == 0 && (attributes & kAttrDirectory) != 0) {
+    setCurrentError(kErrorAccessDenied);
+    return nullptr;
+  }
+  return openShared(name, "rb,dwr");
+}
+
 bool waitForDisk(uint32_t disk, const char* drive) {
   printf(swaf_text::kInsertDisk, static_cast<unsigned long>(disk), drive);
   fflush(stdout);

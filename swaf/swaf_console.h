@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Create SWA and restored files without asking, replacing what is there.
 // Set by the Over option or the answer All; never cleared.
@@ -18,6 +19,11 @@ extern char* transferBuffer;
 
 // Obtains transferBuffer; false when there is no memory for it.
 bool obtainTransferBuffer();
+
+// Opens an existing file to read, others may read but not write it. A
+// directory is refused with "Access denied", as DOS refuses to open one.
+// Null with the current error number set on failure.
+FILE* openToRead(const char* name);
 
 // Asks for a diskette and waits for any key, then blanks the prompt. Without
 // a keyboard the first pause of a run goes on (so that a one-medium transfer

@@ -139,7 +139,7 @@ int swafGet(const char* file, const std::string& swaPath, const char* drive) {
       fclose(restored);
       return 1;
     }
-    FILE* swa = openShared(swaPath.c_str(), "rb,dwr");
+    FILE* swa = openToRead(swaPath.c_str());
     if (swa == nullptr) {
       reportFailure(stdout, swaPath.c_str());
       continue;

@@ -73,14 +73,7 @@ bool finishDisk(FILE* swa, const SwaHeader& header) {
 // Opens the file to store, others may read but not write it, and fills the
 // header's size and stamp. Returns null after reporting the failure.
 FILE* openStoredFile(const char* file, SwaHeader& header) {
-  // A directory opens on Linux but is no file to store: DOS denies it.
-  uint16_t attributes = 0;
-  FILE* stored = nullptr;
-  if (getAttributes(file, attributes) == 0 && (attributes & kAttrDirectory) != 0) {
-    setCurrentError(kErrorAccessDenied);
-  } else {
-    stored = openShared(file, "rb,dwr");
-  }
+  FILE* stored = openToRead(file);
   if (stored == nullptr) {
     reportFailure(stderr, file);
     return nullptr;

@@ -315,7 +315,12 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
       // the bytes in front are still missing, so the file is not complete.
       {{programPath("swaf"), "/get", "restored/gap.dat"},
        "SWAF: no keyboard to answer \"Insert disk 4294967295 in A:\"; stopped.\n"},
+      // A directory where the SWA file should be cannot be opened: the same
+      // diskette is asked for again, as for a missing file.
+      {{programPath("swaf"), "/get", "restored/somedir.dat"},
+       "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
   };
+  fs::create_directories(dir.file("A/somedir.swa"));
   dir.write("tiny.dat", "tiny");
   std::string gap = TempDir::read(dir.file("A/small.swa"));
   put32(gap, 114, 0);
