@@ -80,7 +80,15 @@ OverwriteAnswer askOverwrite() {
   }
 }
 
-bool isExistsFailure(uint16_t code) { return code == 5 || code == 80 || code == 110; }
+bool isExistsFailure(const char* name) {
+  const uint16_t code = currentError();
+  if (code == 80 || code == 110) return true;
+  if (code != kErrorAccessDenied) return false;
+  uint16_t attributes = 0;
+  bool exists = getAttributes(name, attributes) == 0;
+  setCurrentError(code);
+  return exists;
+}
 
 unsigned percentDone(uint32_t done, uint32_t totalSize) {
   if (totalSize == 0) return 0;

@@ -38,9 +38,12 @@ enum class OverwriteAnswer { kYes, kNo, kAll, kQuit };
 // Without a keyboard the answer is Quit.
 OverwriteAnswer askOverwrite();
 
-// True for the creation failures that mean "the file is already there" and
-// lead to the overwrite question: access denied, file exists, open failed.
-bool isExistsFailure(uint16_t code);
+// True when the failure (the current error number) to create `name` means
+// "the file is already there" and leads to the overwrite question: file
+// exists, open failed, or access denied to an entry that exists. Access
+// denied where there is no entry (a directory the user may not write to) is
+// an ordinary failure. The current error number is kept.
+bool isExistsFailure(const char* name);
 
 // The percentage of `done` bytes of `totalSize`, in 32-bit arithmetic that
 // never overflows (the four ranges of `done`); 0 when totalSize is 0.

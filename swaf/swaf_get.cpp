@@ -20,7 +20,7 @@ FILE* createRestoredFile(const char* file, int& status) {
   for (;;) {
     FILE* restored = openShared(file, mode);
     if (restored != nullptr) return restored;
-    if (overwriteAll || !isExistsFailure(currentError())) {
+    if (overwriteAll || !isExistsFailure(file)) {
       reportFailure(stdout, file);
       return nullptr;
     }

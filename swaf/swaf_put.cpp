@@ -28,7 +28,7 @@ Creation createSwaFile(const std::string& swaPath, const SwaHeader& header, FILE
   for (;;) {
     swa = openShared(swaPath.c_str(), overwriteAll ? "w+b,drw" : "w+bx,drw");
     if (swa != nullptr) return Creation::kCreated;
-    if (overwriteAll || !isExistsFailure(currentError())) return Creation::kFailed;
+    if (overwriteAll || !isExistsFailure(swaPath.c_str())) return Creation::kFailed;
     printf(swaf_text::kPutOverwrite, shownName(swaPath.c_str(), stdout).c_str(),
            static_cast<unsigned long>(header.diskNumber));
     fflush(stdout);
@@ -36,7 +36,7 @@ Creation createSwaFile(const std::string& swaPath, const SwaHeader& header, FILE
       case OverwriteAnswer::kYes:
         swa = openShared(swaPath.c_str(), "w+b,drw");
         if (swa != nullptr) return Creation::kCreated;
-        if (!isExistsFailure(currentError())) return Creation::kFailed;
+        if (!isExistsFailure(swaPath.c_str())) return Creation::kFailed;
         break;  // asks again
       case OverwriteAnswer::kAll:
         overwriteAll = 1;

@@ -8,6 +8,7 @@
 // the diskette that GET is to read there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -343,6 +344,34 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
   EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n"
                    "Path not found \"nodir/small.dat\"\n");
   EXPECT_EQ(r.status, 1);
+}
+
+// A place the user may not write to, where nothing stands yet: creating the
+// file there is denied, which is reported rather than taken for a file to
+// replace (no overwrite question about a file that is not there).
+TEST_F(SwafTransferTest, APlaceThatCannotBeWrittenIsReported) {
+  dir.write("big.dat", "some bytes");
+  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  fs::create_directories(dir.file("locked"));
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir.file("locked"), fs::perms::owner_write, fs::perm_options::remove);
+  RunOptions options = runOptions();
+  if (geteuid() == 0) options.userId = 65534;  // root may write anywhere
+  struct Case {
+    std::vector<std::string> args;
+    std::string report;
+  } cases[] = {
+      {{"/put", "big.dat", "locked/"}, "Access denied \"C:locked/big.swa\"\n"},
+      {{"/get", "locked/big.dat"}, "Access denied \"locked/big.dat\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    ProgramResult r = runProgram("swaf", c.args, options);
+    EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("exists"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 struct OverwriteCase {
