@@ -64,6 +64,37 @@ bool Utf8Scanner::take(const char* bytes, size_t length) {
   return true;
 }
 
+// ---------------------------------------------------------------- clear screen
+
+namespace {
+constexpr char kEraseDisplay[] = "\x1b[2J";
+constexpr size_t kEraseDisplayLength = sizeof kEraseDisplay - 1;
+constexpr char kCursorHome[] = "\x1b[H";
+}  // namespace
+
+bool ClearScreenFinder::find(const char* bytes, size_t length, size_t& end) {
+  size_t i = 0;
+  while (i < length) {
+    if (matched_ == 0) {
+      const void* escape = memchr(bytes + i, kEraseDisplay[0], length - i);
+      if (escape == nullptr) return false;
+      i = static_cast<size_t>(static_cast<const char*>(escape) - bytes);
+    }
+    char c = bytes[i++];
+    if (c == kEraseDisplay[matched_]) {
+      if (++matched_ == kEraseDisplayLength) {
+        matched_ = 0;
+        end = i;
+        return true;
+      }
+    } else {
+      // An ESC inside starts a new sequence, as it does on the terminal.
+      matched_ = c == kEraseDisplay[0] ? 1 : 0;
+    }
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- input
 
 bool StreamInput::prime() {
@@ -150,9 +181,31 @@ void GlimmeraScreen::beginInput(InputCoding coding) {
   held_.clear();
 }
 
-void GlimmeraScreen::writeText(const std::string& text) { send(text.data(), text.size()); }
+void GlimmeraScreen::writeText(const std::string& text) {
+  clearScreens_.reset();
+  send(text.data(), text.size());
+}
 
+// The DOS console's erase display also puts the cursor at the top left; a
+// terminal's leaves it where it was, so a picture drawn behind it would start
+// wherever the previous one ended. On the terminal the cursor is sent home
+// behind each one; a file or pipe gets the bytes as they are.
 void GlimmeraScreen::write(const char* bytes, size_t length) {
+  if (!toTerminal_) {
+    writeCoded(bytes, length);
+    return;
+  }
+  size_t end;
+  while (clearScreens_.find(bytes, length, end)) {
+    writeCoded(bytes, end);
+    send(kCursorHome, sizeof kCursorHome - 1);
+    bytes += end;
+    length -= end;
+  }
+  writeCoded(bytes, length);
+}
+
+void GlimmeraScreen::writeCoded(const char* bytes, size_t length) {
   if (coding_ == InputCoding::kAsIs) {
     send(bytes, length);
     return;
@@ -228,6 +281,7 @@ void GlimmeraScreen::send(const char* bytes, size_t length) {
 }
 
 void GlimmeraScreen::sendDirect(const std::string& bytes) {
+  clearScreens_.reset();
   model_.feed(bytes);
   consoleWriteRaw(bytes.data(), bytes.size());
 }

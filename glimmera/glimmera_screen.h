@@ -28,6 +28,21 @@ class Utf8Scanner {
   unsigned char high_ = 0xBF;
 };
 
+// Finds the erase-display sequence ESC [ 2 J in bytes that arrive in pieces:
+// a sequence cut between two pieces is found in the second.
+class ClearScreenFinder {
+ public:
+  // True when a sequence ends within `bytes`, with `end` the offset just
+  // behind the first one; the bytes up to there are taken. False when none
+  // does: all bytes are taken.
+  bool find(const char* bytes, size_t length, size_t& end);
+  // What comes next does not continue the bytes taken so far.
+  void reset() { matched_ = 0; }
+
+ private:
+  size_t matched_ = 0;  // bytes of the sequence at the end of those taken
+};
+
 // How the bytes of one input are shown on a UTF-8 terminal.
 enum class InputCoding {
   kAsIs,       // valid UTF-8 (or no translation wanted): passed unchanged
@@ -103,6 +118,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   void send(const char* bytes, size_t length);      // to standard output
   void sendDirect(const std::string& bytes);        // to the terminal itself
   void sendCp437(const char* bytes, size_t length);
+  void writeCoded(const char* bytes, size_t length);  // in the input's coding
 
   ScreenModel model_;
   bool toTerminal_;    // standard output is the terminal: the model follows it
@@ -111,5 +127,6 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   InputCoding coding_ = InputCoding::kAsIs;
   Utf8Scanner scanner_;
   std::string held_;   // the start of a UTF-8 character not yet complete
+  ClearScreenFinder clearScreens_;  // in the shown bytes on the terminal
   std::string scratch_;
 };

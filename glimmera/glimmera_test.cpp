@@ -163,6 +163,34 @@ TEST(GlimmeraTerminalTest, ClearScreenPromptsFirstAndEscThereSkipsTheRestOfThatF
   EXPECT_EQ(terminal.output().find("picture B"), std::string::npos);
 }
 
+// The DOS console's clear screen also puts the cursor at the top left, so the
+// next picture starts there on the terminal too, wherever the sequence falls.
+TEST(GlimmeraTerminalTest, ClearScreenSendsTheCursorHomeAsOnTheDosConsole) {
+  struct Case {
+    const char* name;
+    std::string before;  // the file's bytes before the clear-screen sequence
+    int prompts;         // before the clear screen and at the end of the file
+  };
+  const Case cases[] = {
+      {"text", "picture A\nmore", 2},
+      {"code page 437 art", "\xb0\xb1\xb2 art\n\xdb", 2},
+      {"cut between two blocks of input", std::string(GlimmeraPager::kBlockSize - 2, 'a'), 2},
+      // The terminal drops an unfinished sequence at the next ESC and clears.
+      {"behind an unfinished sequence", "text\x1b", 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    dir.write("art.ans", test.before + kClear + "X");
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({"art.ans"}, dir.path()));
+    EXPECT_EQ(terminal.answerPrompts(test.prompts), 0);
+    const ScreenModel& screen = terminal.screen();
+    EXPECT_EQ(screen.rowText(0), padded("X"));
+    EXPECT_EQ(screen.cursor(), (ScreenPosition{0, 1}));
+  }
+}
+
 TEST(GlimmeraTerminalTest, CursorUpOrSavedCursorWithReturnGivesOneLineFeedBack) {
   for (const std::string sequence : {"\x1b[A\r", "\x1b[s\r"}) {
     SCOPED_TRACE(sequence.substr(1, 2));
