@@ -216,11 +216,13 @@ void GlimmeraScreen::writeCoded(const char* bytes, size_t length) {
   }
   // As it is while it is UTF-8; a character cut by the end of these bytes
   // waits for the rest.
+  // The scanner has taken the held bytes already; it goes on behind them.
   std::string data = held_;
   data.append(bytes, length);
-  held_.clear();
   size_t characterStart = 0;
-  for (size_t i = 0; i < data.size(); ++i) {
+  size_t i = held_.size();
+  held_.clear();
+  for (; i < data.size(); ++i) {
     if (scanner_.complete()) characterStart = i;
     if (!scanner_.take(static_cast<unsigned char>(data[i]))) {
       send(data.data(), characterStart);

@@ -295,6 +295,16 @@ TEST(GlimmeraTerminalTest, ThroughAPipeUtf8PassesUntilTheFirstByteThatCannotBeUt
   EXPECT_EQ(terminal.screen().rowText(23), padded("\xc3\xa9t\xce\x98"));  // é t Θ
 }
 
+// A character cut between two reads of the pipe is completed by the second.
+TEST(GlimmeraTerminalTest, ThroughAPipeACharacterCutBetweenTwoReadsStaysUtf8) {
+  TempDir dir;
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"-"}, dir.path(),
+                             "(printf 'caf\\303'; sleep 0.3; printf '\\251 ok\\n') | \"$0\" \"$@\""));
+  EXPECT_EQ(terminal.answerPrompts(1), 0);
+  EXPECT_EQ(terminal.screen().rowText(0), padded("caf\xc3\xa9 ok"));
+}
+
 TEST(GlimmeraTerminalTest, OutputToAFileKeepsTheBytesWhileThePromptsStayOnTheTerminal) {
   TempDir dir;
   std::string first = lines(30, "first") + kClear + "\xb0\xb1\xb2\n";
