@@ -29,7 +29,6 @@ const char kUnrecognisedAttribute[] =
 const char kClearScreen[] = "\x1b[2J";
 const char kStandardInput[] = "-";
 // The name in the failure line when standard output cannot be written.
-const char kStandardOutputName[] = "standard output";
 // An option text behind '/', for the help screen shown without options.
 const char kSlashHelp[] = "/?";
 
@@ -147,21 +146,6 @@ class GlimmeraSearch : public FileSearch {
   GlimmeraViewer& viewer_;
 };
 
-// Flushes standard output. A write that failed (a full disk) must not end
-// with the status of success: the failure line goes to standard error, and
-// the status is 1.
-int finish() {
-  if (fflush(stdout) != 0) {
-    setErrorFromErrno();
-  } else if (ferror(stdout)) {
-    setCurrentError(29);  // Write error
-  } else {
-    return 0;
-  }
-  reportFailure(stderr, kStandardOutputName);
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,7 +164,7 @@ int main(int argc, char** argv) {
     if (strcmp(operand, kStandardInput) == 0) {
       GlimmeraViewer::Shown shown = viewer.showStream(stdin, operand);
       clearerr(stdin);
-      if (shown == GlimmeraViewer::Shown::kStopped) return finish();
+      if (shown == GlimmeraViewer::Shown::kStopped) return finishStandardOutput() ? 0 : 1;
       continue;
     }
     FileSpec spec(operand, ':', "\\/");
@@ -189,5 +173,5 @@ int main(int argc, char** argv) {
     if (result < 0) break;
     if (result == 0) viewer.report(operand);
   }
-  return finish();
+  return finishStandardOutput() ? 0 : 1;
 }
