@@ -10,6 +10,7 @@
 #include "cmos_texts.h"
 #include "platform.h"
 #include "platform_cmos.h"
+#include "prompts.h"
 #include "terminal.h"
 
 // Carried in the program, never printed.
@@ -44,10 +45,6 @@ int main(int argc, char** argv) {
   if (showDump) report += hexDumpReport(image);
   // A report that did not reach its file (a full disk, a closed pipe) is a
   // failure, not a success.
-  const bool written = writeCp437(stdout, report.data(), report.size()) == report.size();
-  if (fflush(stdout) != 0 || !written) {
-    fprintf(stderr, kCannotWrite, strerror(errno));
-    return 1;
-  }
-  return 0;
+  writeCp437(stdout, report.data(), report.size());
+  return finishStandardOutput() ? 0 : 1;
 }

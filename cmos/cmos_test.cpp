@@ -222,7 +222,7 @@ TEST_F(CmosProgram, AReportThatCannotBeWrittenIsAFailure) {
   PtyDriver pty;
   ASSERT_TRUE(pty.start("/bin/sh", {"-c", "\"$0\" -a >/dev/full", programPath("cmos")}, options));
   EXPECT_EQ(pty.waitExit(), 1);
-  EXPECT_NE(pty.output().find("The report could not be written: No space left on device"), std::string::npos)
+  EXPECT_NE(pty.output().find("No space left on device\r\n \"standard output\""), std::string::npos)
       << pty.output();
 }
 

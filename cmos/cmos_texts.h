@@ -21,7 +21,6 @@ inline constexpr char kHelpAll[] = " %ca  Display all options.\n";
 
 inline constexpr char kPleaseSpecify[] = "Please specify what to display.\n\n";
 inline constexpr char kCannotRead[] = "CMOS RAM cannot be read on this machine: %s\n";
-inline constexpr char kCannotWrite[] = "The report could not be written: %s\n";
 
 // ---------------------------------------------------------------- date and time
 
