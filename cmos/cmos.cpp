@@ -1,8 +1,6 @@
 // CMOS: shows the clock, the power-on diagnostics, the equipment and a dump
 // of the battery-backed CMOS RAM of a PC/AT, from the chip or a saved image.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cmos_command_line.h"
