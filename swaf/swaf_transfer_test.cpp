@@ -357,7 +357,10 @@ TEST_F(SwafTransferTest, APlaceThatCannotBeWrittenIsReported) {
                                   fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(dir.file("locked"), fs::perms::owner_write, fs::perm_options::remove);
   RunOptions options = runOptions();
-  if (geteuid() == 0) options.userId = 65534;  // root may write anywhere
+  if (geteuid() == 0) {
+    if (!programReachableBy(65534, "swaf")) GTEST_SKIP() << "the build is out of reach of nobody";
+    options.userId = 65534;  // root may write anywhere
+  }
   struct Case {
     std::vector<std::string> args;
     std::string report;

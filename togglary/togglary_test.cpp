@@ -99,6 +99,7 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
 
 TEST(TogglaryTest, AStateThatCannotBeReachedIsAFailure) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  if (!programReachableBy(65534, "togglary")) GTEST_SKIP() << "the build is out of reach of nobody";
   RunOptions options;
   options.userId = 65534;  // nobody: the console is not theirs
   ProgramResult result = runProgram("togglary", {"-n"}, options);

@@ -143,6 +143,19 @@ void drainPipes(int outFd, int errFd, ProgramResult& result) {
 
 }  // namespace
 
+bool programReachableBy(int userId, const std::string& program) {
+  const std::string path = programPath(program);
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(userId) != 0 || setuid(userId) != 0) _exit(1);
+    _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 ProgramResult runInChild(const std::function<int()>& body) {
   ProgramResult result;
   int outPipe[2], errPipe[2];

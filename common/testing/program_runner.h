@@ -29,6 +29,11 @@ struct RunOptions {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const RunOptions& options = {});
 
+// True when the user `userId` can run build/bin/<program>: a test that runs
+// a program as another user skips where the build lies in a directory that
+// user cannot enter (a checkout under /root, say).
+bool programReachableBy(int userId, const std::string& program);
+
 // Runs `body` in a forked child with its standard output and error collected,
 // for code that ends the program (exit) on its way; the child's status is the
 // value `body` returns, unless it exits first.
