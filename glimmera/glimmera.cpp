@@ -28,7 +28,6 @@ const char kUnrecognisedAttribute[] =
     "Unrecognised attribute '%c' in \"%s\".  Use N, D, V, R, A, S, or H.\n";
 const char kClearScreen[] = "\x1b[2J";
 const char kStandardInput[] = "-";
-// The name in the failure line when standard output cannot be written.
 // An option text behind '/', for the help screen shown without options.
 const char kSlashHelp[] = "/?";
 

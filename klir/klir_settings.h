@@ -13,7 +13,7 @@ struct KlirSettings {
   int16_t promptEach = 0;        // p: ask before each entry
   int16_t overrideReadOnly = 0;  // r: unprotect and delete read-only files
   int16_t verbose = 1;           // v: a listing line for each entry
-  int16_t assumeYes = 0;         // y: no question per specification
+  int16_t assumeYes = 0;         // y: no question per file specification
   int16_t zero = 0;              // z: overwrite with zeros before deleting
   AttributeMask mask{0x31, 0, 0};
 };

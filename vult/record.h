@@ -23,7 +23,7 @@ enum TypeClass : uint8_t {
 TypeClass typeClassOf(uint16_t attributes, const char* extension);
 
 struct FileRecord {
-  const std::string* directory = nullptr;     // drive and directory of the specification
+  const std::string* directory = nullptr;     // drive and directory of the file specification
   const std::string* subdirectory = nullptr;  // path below it, '\' after each level
   std::string name;       // as reported, extension included
   std::string base;       // up to the last dot; the whole name without a dot

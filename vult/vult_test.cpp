@@ -309,7 +309,7 @@ TEST(VultTest, TotalsWithSingularAndPlural) {
   result = vult(dir, {"/b", "one"});
   EXPECT_EQ(result.out, kScanningDone + "one\n  1 File,   1 files scanned.\n");
 
-  // Nothing matched: one line per specification, then zero totals.
+  // Nothing matched: one line per file specification, then zero totals.
   result = vult(dir, {"nothing*", "none.txt"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "File not found \"nothing*\"\nFile not found \"none.txt\"\n");
