@@ -108,7 +108,7 @@ TEST(WildPatternTest, MatchesTheEdgeCases) {
   }
 }
 
-// The matcher as the design states it: plain recursion with backtracking.
+// The matcher in its plainest form: recursion with backtracking.
 // The automaton must give the same answer for every pattern and name.
 unsigned char folded(char c) {
   const unsigned char u = static_cast<unsigned char>(c);

@@ -162,7 +162,7 @@ TEST(GlimmeraPagerTest, WithoutATerminalTheOutputIsTheSameAndNothingWaits) {
   EXPECT_TRUE(prompt.promptedAt.empty());
 }
 
-// The rules one byte at a time, as the design states them: what the pager
+// The rules one byte at a time, in their plainest form: what the pager
 // does in blocks and windows must come to exactly this.
 class ReferencePager {
  public:

@@ -280,7 +280,7 @@ TEST_F(SwafTransferTest, OneDisketteSetsFromAScript) {
   }
 }
 
-// The design's format holds sizes in 32 bits: a file of 4 GiB is refused
+// The SWA format holds sizes in 32 bits: a file of 4 GiB is refused
 // before anything is written.
 TEST_F(SwafTransferTest, RefusesAFileOf4GiB) {
   std::string stored = dir.write("big.dat", "");
