@@ -10,10 +10,6 @@ namespace {
 
 const char kTooManyFilenames[] = "Too many filenames; try without -s, or lower down the tree.\n";
 
-bool isDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 uint16_t attributeBit(char letter) {
   switch (letter | 0x20) {
     case 'n': return kAttrN;

@@ -164,6 +164,9 @@ struct FindEntry {
 // entries (the subdirectory pass of a recursive file search).
 constexpr uint16_t kFindDirectoriesOnly = 0x4000;
 
+// True for "." and "..", which every directory search returns.
+bool isDotOrDotDot(const char* name);
+
 // Opens a directory search over `pathAndPattern` (a directory path followed by
 // a search form with the system's simple wildcards) and fills the first entry
 // that matches and whose hidden, system, volume and directory bits are all in

@@ -64,10 +64,6 @@ bool matchesSystemWildcard(const char* form, const char* name) {
   }
 }
 
-bool isDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 bool wanted(uint16_t attributes, uint16_t include) {
   if ((include & kFindDirectoriesOnly) && !(attributes & kAttrDirectory)) return false;
   return (attributes & kAttrNeedInclude & ~include) == 0;
@@ -264,4 +260,8 @@ uint16_t attributesOf(mode_t type, bool ownerMayWrite, const char* name) {
   if (!ownerMayWrite) attributes |= kAttrReadOnly;
   if (name[0] == '.' && !isDotOrDotDot(name)) attributes |= kAttrHidden;
   return attributes;
+}
+
+bool isDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }

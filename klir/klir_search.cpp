@@ -31,8 +31,6 @@ void printListingLine(const FindEntry& entry, const std::string& shownPath, int 
   printf(" %-*s", width, shownPath.c_str());
 }
 
-bool isDotOrDotDot(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
-
 }  // namespace
 
 bool askYesNo(const char* question) {
