@@ -1,7 +1,6 @@
 #include "klir_search.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "klir_settings.h"
