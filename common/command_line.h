@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "letter_case.h"
+
 // A flag letter of a program and the setting it drives (0 or 1).
 struct FlagOption {
   char letter;      // lower case
@@ -93,9 +95,6 @@ class CommandLine {
   bool isOption(const char* argument) const;
   void collect(const char* argument);
 };
-
-// Folds 'A'-'Z' onto 'a'-'z' and leaves every other code as it is.
-constexpr char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // True when `text` is "?" or "help" in any letter case: a help request.
 bool isHelpRequest(const char* text);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "letter_case.h"
+
 namespace {
 
 const char kTooManyFilenames[] = "Too many filenames; try without -s, or lower down the tree.\n";
@@ -25,7 +27,7 @@ uint16_t attributeBit(char letter) {
 
 void foldToLowerCase(char* text) {
   for (char* c = text; *c != '\0'; ++c) {
-    if (*c >= 'A' && *c <= 'Z') *c += 'a' - 'A';
+    *c = foldCase(*c);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "letter_case.h"
 #include "platform.h"
 #include "platform_internal.h"
 
@@ -33,8 +34,6 @@ struct OpenSearch {
 
 OpenSearch searches[kMaxSearches];
 
-unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 // The system's own wildcards: '*' any run, '?' any one character, '.' a dot
 // or the end of a name when the rest of the form can match nothing; ASCII
 // letters without regard to case. Only the last star needs a place to come
@@ -52,7 +51,7 @@ bool matchesSystemWildcard(const char* form, const char* name) {
     if (*p == '*') {
       starForm = ++p;
       starName = s;
-    } else if (*p != '\0' && (*p == '?' || fold(*p) == fold(*s))) {
+    } else if (*p != '\0' && (*p == '?' || foldCase(*p) == foldCase(*s))) {
       ++p;
       ++s;
     } else if (starForm != nullptr) {

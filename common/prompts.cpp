@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "letter_case.h"
 #include "platform.h"
 #include "terminal.h"
 
@@ -14,10 +15,6 @@ namespace {
 // True when a first code of 0 ended the last prompt: the key's second code
 // is still waiting and the next read returns it.
 bool secondCodeWaiting = false;
-
-int foldCase(int key) {
-  return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
-}
 
 // The index of `key` in `keys`. A key of 0 finds the end of the text, as a
 // C string search does, so it gives the number of keys: a refusal.

@@ -14,13 +14,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "letter_case.h"
 #include "platform.h"
 
 namespace {
 
 constexpr size_t kLocalWords = 4;  // sets of up to 256 states live on the stack
-
-unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 void addState(uint64_t* set, uint32_t state) { set[state >> 6] |= uint64_t{1} << (state & 63); }
 
@@ -107,7 +106,7 @@ void WildPattern::compile() {
       case '.': state.step = Step::dot; break;
       default:
         state.step = Step::character;
-        state.character = fold(static_cast<unsigned char>(*p));
+        state.character = foldCase(static_cast<unsigned char>(*p));
     }
     state.next = static_cast<uint32_t>(states_.size() + 1);
     states_.push_back(state);
@@ -148,12 +147,12 @@ void WildPattern::addClass(const char* body, size_t length, bool negated) {
   ClassSet set{};
   const bool range = length == 3 && body[1] == '-';
   for (unsigned c = 1; c < 256; ++c) {
-    const unsigned char folded = fold(static_cast<unsigned char>(c));
+    const unsigned char folded = foldCase(static_cast<unsigned char>(c));
     bool in = false;
     if (range) {
-      in = folded >= fold(body[0]) && folded <= fold(body[2]);
+      in = folded >= foldCase(static_cast<unsigned char>(body[0])) && folded <= foldCase(static_cast<unsigned char>(body[2]));
     } else {
-      for (size_t k = 0; k < length && !in; ++k) in = folded == fold(body[k]);
+      for (size_t k = 0; k < length && !in; ++k) in = folded == foldCase(static_cast<unsigned char>(body[k]));
     }
     if (in != negated) set.bits[c >> 6] |= uint64_t{1} << (c & 63);
   }
@@ -188,7 +187,7 @@ void WildPattern::addGroup(const char* body, size_t length, bool negated) {
         for (const char* c = start; c < comma; ++c) {
           State state{};
           state.step = Step::character;
-          state.character = fold(static_cast<unsigned char>(*c));
+          state.character = foldCase(static_cast<unsigned char>(*c));
           state.next = static_cast<uint32_t>(states_.size() + 1);
           states_.push_back(state);
         }
@@ -241,7 +240,7 @@ int WildPattern::matches(const char* name) const {
 // Whether a state that takes one character takes `c`.
 bool WildPattern::takes(const State& state, unsigned char c) const {
   switch (state.step) {
-    case Step::character: return state.character == fold(c);
+    case Step::character: return state.character == foldCase(c);
     case Step::any: return true;
     case Step::characterClass: return classes_[state.first].has(c);
     case Step::dot: return c == '.';

@@ -1,0 +1,11 @@
+// Letter case as the system sees it: only the ASCII letters have a case,
+// whatever the locale, so every other byte and key code compares as itself.
+#pragma once
+
+// `c` with 'A'-'Z' folded onto 'a'-'z' and every other code left as it is.
+// Works on the type it is given (char, unsigned char, or an int key code from
+// readKey()), so that folded bytes keep their own ordering.
+template <typename Code>
+constexpr Code foldCase(Code c) {
+  return (c >= 'A' && c <= 'Z') ? Code(c - 'A' + 'a') : c;
+}
