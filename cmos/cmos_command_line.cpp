@@ -49,12 +49,7 @@ const HelpScreen kHelpScreen = {
 };
 
 bool isAllRequest(const char* text) {
-  if ((text[0] == 'a' || text[0] == 'A') && text[1] == '\0') return true;
-  const char* all = "all";
-  for (int i = 0; i < 3; ++i) {
-    if (foldCase(text[i]) != all[i]) return false;
-  }
-  return text[3] == '\0';
+  return isWordInAnyCase(text, "a") || isWordInAnyCase(text, "all");
 }
 
 }  // namespace

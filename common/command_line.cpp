@@ -34,12 +34,7 @@ char chooseSwitchCharacter(int argc, char** argv) {
 }  // namespace
 
 bool isHelpRequest(const char* text) {
-  if (strcmp(text, "?") == 0) return true;
-  const char* help = "help";
-  for (int i = 0; i < 4; ++i) {
-    if (foldCase(text[i]) != help[i]) return false;
-  }
-  return text[4] == '\0';
+  return strcmp(text, "?") == 0 || isWordInAnyCase(text, "help");
 }
 
 void printUsage(const char* usage) {

@@ -9,3 +9,12 @@ template <typename Code>
 constexpr Code foldCase(Code c) {
   return (c >= 'A' && c <= 'Z') ? Code(c - 'A' + 'a') : c;
 }
+
+// True when `text` is `lowerWord` (given in lower case) in any letter case:
+// "Help" and "HELP" are both the word "help".
+constexpr bool isWordInAnyCase(const char* text, const char* lowerWord) {
+  for (; *lowerWord != '\0'; ++text, ++lowerWord) {
+    if (foldCase(*text) != *lowerWord) return false;
+  }
+  return *text == '\0';
+}

@@ -44,14 +44,6 @@ void printHelp(char switchChar) {
   puts(swaf_text::kLongText);
 }
 
-// True when `text` equals `word` (lower case) without regard to case.
-bool isWord(const char* text, const char* word) {
-  for (; *word != '\0'; ++text, ++word) {
-    if (foldCase(*text) != *word) return false;
-  }
-  return *text == '\0';
-}
-
 class SwafCommandLine : public CommandLine {
  public:
   using CommandLine::CommandLine;
@@ -67,11 +59,11 @@ class SwafCommandLine : public CommandLine {
  protected:
   // The words get, put and over take the whole rest of the argument.
   const char* handleGroup(const char* group) override {
-    if (isWord(group, "get")) {
+    if (isWordInAnyCase(group, "get")) {
       operation ^= kGet;
-    } else if (isWord(group, "put")) {
+    } else if (isWordInAnyCase(group, "put")) {
       operation ^= kPut;
-    } else if (isWord(group, "over")) {
+    } else if (isWordInAnyCase(group, "over")) {
       overwriteAll = 1;
     } else {
       return nullptr;
