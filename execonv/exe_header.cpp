@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "little_endian.h"
 #include "platform.h"
 
 namespace {
@@ -26,56 +27,45 @@ enum HeaderOffset : size_t {
   kNewHeaderOffsetAt = 0x3C,
 };
 
-void putWord(uint8_t* bytes, size_t at, uint16_t value) {
-  bytes[at] = uint8_t(value);
-  bytes[at + 1] = uint8_t(value >> 8);
-}
-
-uint16_t getWord(const uint8_t* bytes, size_t at) {
-  return uint16_t(bytes[at] | (bytes[at + 1] << 8));
-}
-
 }  // namespace
 
 void encodeExeHeader(const ExeHeader& header, uint8_t bytes[kExeHeaderSize]) {
-  putWord(bytes, kSignatureAt, header.signature);
-  putWord(bytes, kLastPageBytesAt, header.lastPageBytes);
-  putWord(bytes, kPageCountAt, header.pageCount);
-  putWord(bytes, kRelocationCountAt, header.relocationCount);
-  putWord(bytes, kHeaderParagraphsAt, header.headerParagraphs);
-  putWord(bytes, kMinAllocAt, header.minAlloc);
-  putWord(bytes, kMaxAllocAt, header.maxAlloc);
-  putWord(bytes, kInitialSsAt, header.initialSS);
-  putWord(bytes, kInitialSpAt, header.initialSP);
-  putWord(bytes, kChecksumAt, header.checksum);
-  putWord(bytes, kInitialIpAt, header.initialIP);
-  putWord(bytes, kInitialCsAt, header.initialCS);
-  putWord(bytes, kRelocationOffsetAt, header.relocationOffset);
-  putWord(bytes, kOverlayNumberAt, header.overlayNumber);
+  putLe16(bytes + kSignatureAt, header.signature);
+  putLe16(bytes + kLastPageBytesAt, header.lastPageBytes);
+  putLe16(bytes + kPageCountAt, header.pageCount);
+  putLe16(bytes + kRelocationCountAt, header.relocationCount);
+  putLe16(bytes + kHeaderParagraphsAt, header.headerParagraphs);
+  putLe16(bytes + kMinAllocAt, header.minAlloc);
+  putLe16(bytes + kMaxAllocAt, header.maxAlloc);
+  putLe16(bytes + kInitialSsAt, header.initialSS);
+  putLe16(bytes + kInitialSpAt, header.initialSP);
+  putLe16(bytes + kChecksumAt, header.checksum);
+  putLe16(bytes + kInitialIpAt, header.initialIP);
+  putLe16(bytes + kInitialCsAt, header.initialCS);
+  putLe16(bytes + kRelocationOffsetAt, header.relocationOffset);
+  putLe16(bytes + kOverlayNumberAt, header.overlayNumber);
   std::memcpy(bytes + kReservedAt, header.reserved, sizeof header.reserved);
-  putWord(bytes, kNewHeaderOffsetAt, uint16_t(header.newHeaderOffset));
-  putWord(bytes, kNewHeaderOffsetAt + 2, uint16_t(header.newHeaderOffset >> 16));
+  putLe32(bytes + kNewHeaderOffsetAt, header.newHeaderOffset);
 }
 
 ExeHeader decodeExeHeader(const uint8_t bytes[kExeHeaderSize]) {
   ExeHeader header;
-  header.signature = getWord(bytes, kSignatureAt);
-  header.lastPageBytes = getWord(bytes, kLastPageBytesAt);
-  header.pageCount = getWord(bytes, kPageCountAt);
-  header.relocationCount = getWord(bytes, kRelocationCountAt);
-  header.headerParagraphs = getWord(bytes, kHeaderParagraphsAt);
-  header.minAlloc = getWord(bytes, kMinAllocAt);
-  header.maxAlloc = getWord(bytes, kMaxAllocAt);
-  header.initialSS = getWord(bytes, kInitialSsAt);
-  header.initialSP = getWord(bytes, kInitialSpAt);
-  header.checksum = getWord(bytes, kChecksumAt);
-  header.initialIP = getWord(bytes, kInitialIpAt);
-  header.initialCS = getWord(bytes, kInitialCsAt);
-  header.relocationOffset = getWord(bytes, kRelocationOffsetAt);
-  header.overlayNumber = getWord(bytes, kOverlayNumberAt);
+  header.signature = getLe16(bytes + kSignatureAt);
+  header.lastPageBytes = getLe16(bytes + kLastPageBytesAt);
+  header.pageCount = getLe16(bytes + kPageCountAt);
+  header.relocationCount = getLe16(bytes + kRelocationCountAt);
+  header.headerParagraphs = getLe16(bytes + kHeaderParagraphsAt);
+  header.minAlloc = getLe16(bytes + kMinAllocAt);
+  header.maxAlloc = getLe16(bytes + kMaxAllocAt);
+  header.initialSS = getLe16(bytes + kInitialSsAt);
+  header.initialSP = getLe16(bytes + kInitialSpAt);
+  header.checksum = getLe16(bytes + kChecksumAt);
+  header.initialIP = getLe16(bytes + kInitialIpAt);
+  header.initialCS = getLe16(bytes + kInitialCsAt);
+  header.relocationOffset = getLe16(bytes + kRelocationOffsetAt);
+  header.overlayNumber = getLe16(bytes + kOverlayNumberAt);
   std::memcpy(header.reserved, bytes + kReservedAt, sizeof header.reserved);
-  header.newHeaderOffset =
-      uint32_t(getWord(bytes, kNewHeaderOffsetAt)) | uint32_t(getWord(bytes, kNewHeaderOffsetAt + 2)) << 16;
+  header.newHeaderOffset = getLe32(bytes + kNewHeaderOffsetAt);
   return header;
 }
 

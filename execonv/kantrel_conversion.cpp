@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "little_endian.h"
 #include "platform.h"
 #include "prompts.h"
 #include "kantrel_texts.h"
@@ -57,10 +58,7 @@ bool applyRelocations(std::vector<uint8_t>& image, const std::vector<RelocationI
   if (!relocationsFit(items, uint32_t(image.size()))) return false;
   for (const RelocationItem& item : items) {
     uint32_t at = relocationAddress(item);
-    uint16_t word = uint16_t(image[at] | image[at + 1] << 8);
-    word = uint16_t(word + base);
-    image[at] = uint8_t(word);
-    image[at + 1] = uint8_t(word >> 8);
+    putLe16(&image[at], uint16_t(getLe16(&image[at]) + base));
   }
   return true;
 }
@@ -144,7 +142,7 @@ bool KantrelConversion::readRelocations() {
     setErrorFromErrno();
   } else if (readSource(table.data(), tableSize, &endedEarly) && std::fseek(source_, imageAt, SEEK_SET) == 0) {
     for (size_t i = 0; i < tableSize; i += 4) {
-      relocations_.push_back({uint16_t(table[i] | table[i + 1] << 8), uint16_t(table[i + 2] | table[i + 3] << 8)});
+      relocations_.push_back({getLe16(&table[i]), getLe16(&table[i + 2])});
     }
     if (!relocationsFit(relocations_, copyCount_)) return fail(kRelocationOutside);
     return true;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "little_endian.h"
+
 namespace {
 
 // Field offsets within the 128 bytes.
@@ -19,21 +21,6 @@ constexpr size_t kDataLengthAt = 122;
 // The banner text around the name: 20 bytes before it, 18 behind it (", disk
 // ", 8 digits, ".\n", 0x1A), and the zero byte within 86 bytes.
 constexpr size_t kBannerNameRoom = kSwaBannerSize - 1 - 20 - 18;
-
-void put16(uint8_t* at, uint16_t value) {
-  at[0] = uint8_t(value);
-  at[1] = uint8_t(value >> 8);
-}
-
-void put32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
-}
-
-uint16_t get16(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
-
-uint32_t get32(const uint8_t* at) {
-  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 }  // namespace
 
@@ -65,30 +52,30 @@ void SwaHeader::buildBanner(const char* namePart) {
 void SwaHeader::encode(uint8_t bytes[kSwaHeaderSize]) const {
   memset(bytes, 0, kSwaHeaderSize);
   memcpy(bytes, banner, kSwaBannerSize);
-  put32(bytes + kSignatureAt, signature);
+  putLe32(bytes + kSignatureAt, signature);
   bytes[kFormatAt] = format;
   memcpy(bytes + kNameAt, name, kSwaNameSize);
-  put32(bytes + kTotalSizeAt, totalSize);
-  put16(bytes + kDateAt, lastWriteDate);
-  put16(bytes + kTimeAt, lastWriteTime);
-  put32(bytes + kDiskNumberAt, diskNumber);
-  put32(bytes + kDataOffsetAt, dataOffset);
-  put32(bytes + kDataLengthAt, dataLength);
+  putLe32(bytes + kTotalSizeAt, totalSize);
+  putLe16(bytes + kDateAt, lastWriteDate);
+  putLe16(bytes + kTimeAt, lastWriteTime);
+  putLe32(bytes + kDiskNumberAt, diskNumber);
+  putLe32(bytes + kDataOffsetAt, dataOffset);
+  putLe32(bytes + kDataLengthAt, dataLength);
 }
 
 void SwaHeader::decode(const uint8_t bytes[kSwaHeaderSize]) {
   memcpy(banner, bytes, kSwaBannerSize);
   banner[kSwaBannerSize - 1] = 0;
-  signature = get32(bytes + kSignatureAt);
+  signature = getLe32(bytes + kSignatureAt);
   format = bytes[kFormatAt];
   memcpy(name, bytes + kNameAt, kSwaNameSize);
   name[kSwaNameSize - 1] = 0;
-  totalSize = get32(bytes + kTotalSizeAt);
-  lastWriteDate = get16(bytes + kDateAt);
-  lastWriteTime = get16(bytes + kTimeAt);
-  diskNumber = get32(bytes + kDiskNumberAt);
-  dataOffset = get32(bytes + kDataOffsetAt);
-  dataLength = get32(bytes + kDataLengthAt);
+  totalSize = getLe32(bytes + kTotalSizeAt);
+  lastWriteDate = getLe16(bytes + kDateAt);
+  lastWriteTime = getLe16(bytes + kTimeAt);
+  diskNumber = getLe32(bytes + kDiskNumberAt);
+  dataOffset = getLe32(bytes + kDataOffsetAt);
+  dataLength = getLe32(bytes + kDataLengthAt);
 }
 
 bool SwaHeader::isSwaHeader() const { return signature == kSwaSignature && format == kSwaFormat; }
