@@ -1,7 +1,10 @@
 // Decoding the CMOS RAM snapshot.
 #include "cmos_decode.h"
 
+#include <cstdio>
 #include <iterator>
+
+#include "cmos_texts.h"
 
 int bcdValue(uint8_t byte) { return (byte >> 4) * 10 + (byte & 0x0F); }
 
@@ -40,14 +43,11 @@ FixedDiskTypes fixedDiskTypes(const CmosImage& image) {
   return result;
 }
 
-const char* displayName(uint8_t equipment) {
-  static const char* const kNames[] = {"EGA/VGA", "40 column CGA", "80 column CGA", "MDA"};
-  return kNames[(equipment >> 4) & 0x03];
-}
+const char* displayName(uint8_t equipment) { return kDisplayNames[(equipment >> 4) & 0x03]; }
 
 std::string disketteTypeName(int type) {
-  static const char* const kNames[] = {"None", "360K 5.25-inch", "1.2M 5.25-inch", "720K 3.5-inch",
-                                       "1.4M 3.5-inch"};
-  if (type >= 0 && type < static_cast<int>(std::size(kNames))) return kNames[type];
-  return "Unknown (type " + std::to_string(type) + ")";
+  if (type >= 0 && type < static_cast<int>(std::size(kDisketteTypeNames))) return kDisketteTypeNames[type];
+  char unknown[32];
+  snprintf(unknown, sizeof unknown, kUnknownDisketteType, type);
+  return unknown;
 }

@@ -51,6 +51,12 @@ inline constexpr char kFloppiesLabel[] = "Floppies: ";
 inline constexpr char kHardDrivesLabel[] = "Hard Drv: ";
 inline constexpr char kNone[] = "None";
 inline constexpr char kDriveFormat[] = "Drive %02x: %s\n";
+// Display adapters by bits 4 and 5 of the equipment byte.
+inline constexpr const char* kDisplayNames[] = {"EGA/VGA", "40 column CGA", "80 column CGA", "MDA"};
+// Diskette drive types 0 to 4; any other type is shown with kUnknownDisketteType.
+inline constexpr const char* kDisketteTypeNames[] = {"None", "360K 5.25-inch", "1.2M 5.25-inch", "720K 3.5-inch",
+                                                     "1.4M 3.5-inch"};
+inline constexpr char kUnknownDisketteType[] = "Unknown (type %d)";
 inline constexpr char kHardDrivesFormat[] = "\n%s\nDrive %02x: %s\nDrive %02x: %s\n%s\n";
 
 // ---------------------------------------------------------------- hex dump
