@@ -61,9 +61,6 @@ bool namesHostPath(const char* argument);
 // The current drive, 0 for A:; the host is one drive, C: (2).
 int currentDrive();
 
-// The current directory of the host, as the system gives it.
-bool currentDirectory(std::string& directory);
-
 // ---------------------------------------------------------------- system
 
 // The system version, major * 256 + minor: 0x1400, a long-name system.

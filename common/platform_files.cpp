@@ -99,13 +99,6 @@ bool namesHostPath(const char* argument) {
 
 int currentDrive() { return 2; }
 
-bool currentDirectory(std::string& directory) {
-  char buffer[4096];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return setErrorFromErrno() == 0;
-  directory = buffer;
-  return true;
-}
-
 // ---------------------------------------------------------------- system
 
 uint16_t systemVersion() { return 0x1400; }

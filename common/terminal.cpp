@@ -28,8 +28,6 @@ int ttyFd = -2;               // -2: not tried yet, -1: there is none
 bool keyboardGone = false;    // the terminal hung up or cannot be read
 struct termios savedMode;
 volatile sig_atomic_t rawModeActive = 0;
-ConsoleObserver consoleObserver = nullptr;
-void* consoleObserverContext = nullptr;
 
 int terminalFd() {
   if (ttyFd == -2) ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -363,14 +361,8 @@ int consoleDescriptor() { return terminalFd(); }
 
 // ---------------------------------------------------------------- console
 
-void setConsoleObserver(ConsoleObserver observer, void* context) {
-  consoleObserver = observer;
-  consoleObserverContext = context;
-}
-
 void consoleWrite(const char* bytes, size_t length) {
   if (terminalFd() < 0 || length == 0) return;
-  if (consoleObserver != nullptr) consoleObserver(bytes, length, consoleObserverContext);
   if (localeIsUtf8()) {
     std::string text = translateCp437(bytes, length);
     writeAll(ttyFd, text.data(), text.size());

@@ -48,19 +48,14 @@ void consoleWrite(const char* bytes, size_t length);
 void consoleWrite(const char* text);
 void consolePutChar(char c);
 
-// Writes bytes to the terminal exactly as given: no code page translation and
-// no console observer (for a caller that feeds its own screen model). Does
+// Writes bytes to the terminal exactly as given, with no code page
+// translation (for a caller that keeps its own model of the screen). Does
 // nothing when there is no terminal.
 void consoleWriteRaw(const char* bytes, size_t length);
 
 // True when the terminal's locale uses UTF-8, so that it takes its input as
 // UTF-8 rather than one byte a cell.
 bool consoleUsesUtf8();
-
-// A function that sees every byte written to the console (before code page
-// translation), so that a screen model can follow what the terminal shows.
-using ConsoleObserver = void (*)(const char* bytes, size_t length, void* context);
-void setConsoleObserver(ConsoleObserver observer, void* context);
 
 // The descriptor of the controlling terminal, or -1 when there is none; for
 // console services of the host layer that talk to the terminal themselves.
