@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "settings.h"
 #include "vult_texts.h"
@@ -78,7 +77,7 @@ int VultCommandLine::handleOption(const char* optionText) {
 const char* VultCommandLine::handleGroup(const char* group) {
   // The word options take the whole rest of the argument: /write/s is no word.
   for (const DateWord& word : kDateWords) {
-    if (strcasecmp(group, word.word) == 0) {
+    if (isWordInAnyCase(group, word.word)) {
       vultSettings.dateKind = word.kind;
       return group + strlen(group);
     }

@@ -1,14 +1,14 @@
 #include "record.h"
 
-#include <strings.h>
-
 #include <cstring>
+
+#include "letter_case.h"
 
 TypeClass typeClassOf(uint16_t attributes, const char* extension) {
   if (attributes & kAttrDirectory) return kTypeDirectory;
-  if (strcasecmp(extension, "EXE") == 0 || strcasecmp(extension, "COM") == 0) return kTypeProgram;
-  if (strcasecmp(extension, "BTM") == 0) return kTypeBtm;
-  if (strcasecmp(extension, "BAT") == 0 || strcasecmp(extension, "CMD") == 0) return kTypeBatch;
+  if (isWordInAnyCase(extension, "exe") || isWordInAnyCase(extension, "com")) return kTypeProgram;
+  if (isWordInAnyCase(extension, "btm")) return kTypeBtm;
+  if (isWordInAnyCase(extension, "bat") || isWordInAnyCase(extension, "cmd")) return kTypeBatch;
   if (attributes & (kAttrHidden | kAttrSystem)) return kTypeHidden;
   return kTypeOther;
 }
