@@ -41,7 +41,7 @@ bool nameable(const char* name) { return strchr(name, '\\') == nullptr; }
 // drive's path (a directory named "c:" as the root), so it is named relative
 // to the current directory instead.
 const char* nameLead(const std::string& path, const char* name) {
-  const bool looksLikeDrive = ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z') && name[1] == ':';
+  const bool looksLikeDrive = isAsciiLetter(name[0]) && name[1] == ':';
   return path.empty() && looksLikeDrive ? ".\\" : "";
 }
 
@@ -52,8 +52,7 @@ FileSpec::FileSpec(const char* operand, char driveSeparator, const char* directo
   // A drive is a letter and the separator at the start, the only drives the
   // host's paths know. Elsewhere the separator is part of a host name
   // ("sub/c:x", ".\c:x"), which a drive split would cut in two.
-  const bool startsWithDrive = driveSeparator != '\0' && ((operand[0] | 0x20) >= 'a' && (operand[0] | 0x20) <= 'z') &&
-                               operand[1] == driveSeparator;
+  const bool startsWithDrive = driveSeparator != '\0' && isAsciiLetter(operand[0]) && operand[1] == driveSeparator;
   const char* driveEnd = startsWithDrive ? operand + 1 : nullptr;
   if (driveEnd != nullptr) {
     drive.assign(operand, driveEnd + 1);

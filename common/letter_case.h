@@ -18,3 +18,6 @@ constexpr bool isWordInAnyCase(const char* text, const char* lowerWord) {
   }
   return *text == '\0';
 }
+
+// True for the ASCII letters 'A'-'Z' and 'a'-'z', the only drive letters.
+constexpr bool isAsciiLetter(char c) { return foldCase(c) >= 'a' && foldCase(c) <= 'z'; }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "letter_case.h"
 #include "platform.h"
 #include "platform_internal.h"
 
@@ -64,8 +65,7 @@ int setErrorFromErrno(const char* path) {
 bool hostPath(const char* path, std::string& host) {
   host.clear();
   const char* rest = path;
-  if (path[0] != '\0' && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+  if (path[0] != '\0' && path[1] == ':' && isAsciiLetter(path[0])) {
     char letter = static_cast<char>(path[0] & ~0x20);
     rest = path + 2;
     if (letter != 'C') {
