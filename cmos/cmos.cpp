@@ -12,7 +12,7 @@
 #include "terminal.h"
 
 // Carried in the program, never printed.
-[[gnu::used]] static const char kIdentification[] = "@(#) CMOS\t1.20 (Brindle Tool Suite) Jun 21 1993";
+[[gnu::used]] static const char* const identification = kIdentification;
 
 int main(int argc, char** argv) {
   resetReportSwitches();

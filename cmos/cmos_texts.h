@@ -11,6 +11,8 @@ inline constexpr char kUsage[] = "CMOS [-Help] [-All] [-dtsex]";
 inline constexpr char kBanner[] = "CMOS    V%d.%02d View the contents of the CMOS on an AT.\n";
 inline constexpr int kVersionMajor = 1;
 inline constexpr int kVersionMinor = 20;
+// Carried in the program, never printed.
+inline constexpr char kIdentification[] = "@(#) CMOS\t1.20 (Brindle Tool Suite) Jun 21 1993";
 
 // Help lines of the four report switches (switch character, '+' or '-').
 inline constexpr char kHelpDateTime[] = " %cd%c Display date and time.             ";

@@ -12,7 +12,7 @@
 #include "prompts.h"
 
 // Carried in the program, never printed.
-[[gnu::used]] static const char kIdentification[] = "@(#) KLIR\t1.23 (Brindle Tool Suite) Jun 21 1993";
+[[gnu::used]] static const char* const kIdentification = klir::kIdentification;
 
 namespace {
 

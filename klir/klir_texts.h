@@ -6,6 +6,8 @@ namespace klir {
 constexpr char kBanner[] = "KLIR    V%d.%02d Extended Delete.\n";
 constexpr int kMajor = 1;
 constexpr int kMinor = 23;
+// Carried in the program, never printed.
+inline constexpr char kIdentification[] = "@(#) KLIR\t1.23 (Brindle Tool Suite) Jun 21 1993";
 constexpr char kUsage[] = "KLIR [/Help] [/Options[-|+]] Filespecs ...";
 constexpr char kWildcardsLine[] = "     Enhanced wildcards *,?,[],{} may be used in Filespecs.";
 

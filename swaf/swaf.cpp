@@ -16,7 +16,8 @@
 
 namespace {
 
-[[gnu::used]] const char kIdentification[] = "@(#) SWAF\t1.18 (Brindle Tool Suite) Jun 21 1993";
+// Carried in the program, never printed.
+[[gnu::used]] const char* const kIdentification = swaf_text::kIdentification;
 
 enum Operation : uint16_t { kGet = 1, kPut = 2 };
 

@@ -6,6 +6,8 @@ namespace swaf_text {
 
 constexpr int kMajor = 1;
 constexpr int kMinor = 18;
+// Carried in the program, never printed.
+inline constexpr char kIdentification[] = "@(#) SWAF\t1.18 (Brindle Tool Suite) Jun 21 1993";
 
 constexpr char kBanner[] = "SWAF    V%d.%02d Transfer files using floppy disks.\n";
 constexpr char kUsage[] = "SWAF [/Help] /GET|/PUT [/Over] <file> [<drive>]";

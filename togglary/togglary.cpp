@@ -6,10 +6,8 @@
 #include "togglary_texts.h"
 
 // Carried in the program, never printed.
-[[gnu::used]] static const char kIdentification[] = "@(#) TOGGLARY\t1.00 (Brindle Tool Suite) Jun 21 1993";
-// The attribute message that the shared option texts carry; TOGGLARY never shows it.
-[[gnu::used]] static const char kUnusedAttributeMessage[] =
-    "Unrecognised attribute '%c' in \"%s\".  Use N, D, V, R, A, S, or H.\n";
+[[gnu::used]] static const char* const kIdentification = togglary::kIdentification;
+[[gnu::used]] static const char* const kUnusedAttributeMessage = togglary::kUnusedAttributeMessage;
 
 int main(int argc, char** argv) {
   KeyboardLocks& locks = consoleKeyboardLocks();

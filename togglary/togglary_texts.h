@@ -6,6 +6,12 @@ namespace togglary {
 constexpr char kBanner[] = "TOGGLARY  V%d.%02d Change file attributes.\n";
 constexpr int kMajor = 1;
 constexpr int kMinor = 0;
+// Carried in the program, never printed.
+inline constexpr char kIdentification[] = "@(#) TOGGLARY\t1.00 (Brindle Tool Suite) Jun 21 1993";
+// The attribute message that the shared option texts carry; TOGGLARY never
+// shows it, but carries it like the other programs of the suite.
+inline constexpr char kUnusedAttributeMessage[] =
+    "Unrecognised attribute '%c' in \"%s\".  Use N, D, V, R, A, S, or H.\n";
 constexpr char kUsage[] = "TOGGLARY [/Help] [/Options[-|+]]";
 constexpr char kNumLockEntry[] = " %cn%c Alter the state of NUMLOCK         ";
 constexpr char kCapsLockEntry[] = " %cc%c Alter the state of CAPS LOCK       ";

@@ -1,9 +1,10 @@
 // TYPON: prints Protext documents as paged plain text.
 #include "typon_command_line.h"
 #include "typon_run.h"
+#include "typon_texts.h"
 
 // Carried in the program, never printed.
-[[gnu::used]] static const char kIdentification[] = "@(#) TYPON\t0.42 (Brindle Tool Suite) Jun 21 1993";
+[[gnu::used]] static const char* const kIdentification = typon::kIdentification;
 
 int main(int argc, char** argv) {
   TyponCommandLine commandLine(argc, argv, typonSettings);

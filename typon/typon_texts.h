@@ -5,6 +5,8 @@ namespace typon {
 
 constexpr int kMajor = 0;
 constexpr int kMinor = 42;
+// Carried in the program, never printed.
+inline constexpr char kIdentification[] = "@(#) TYPON\t0.42 (Brindle Tool Suite) Jun 21 1993";
 constexpr char kBanner[] = "TYPON   V%d.%02d Protext \"run off\".\n";
 constexpr char kUsage[] = "TYPON [/Help] [/atf] [/v(stv)] Files ...";
 constexpr char kOptionsTitle[] = "The options are :\n";
