@@ -26,7 +26,6 @@ const char* const kHelpLines[] = {
 };
 const char kUnrecognisedAttribute[] =
     "Unrecognised attribute '%c' in \"%s\".  Use N, D, V, R, A, S, or H.\n";
-const char kClearScreen[] = "\x1b[2J";
 const char kStandardInput[] = "-";
 // An option text behind '/', for the help screen shown without options.
 const char kSlashHelp[] = "/?";
@@ -86,7 +85,7 @@ class GlimmeraViewer {
   void startUp() {
     screen_.homeCursor();
     screen_.bufferStandardOutput();
-    screen_.writeText(kClearScreen);
+    screen_.writeText(kEraseDisplay);
   }
 
   enum class Shown { kToTheEnd, kStopped, kUnreadable };

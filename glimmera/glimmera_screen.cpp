@@ -67,7 +67,6 @@ bool Utf8Scanner::take(const char* bytes, size_t length) {
 // ---------------------------------------------------------------- clear screen
 
 namespace {
-constexpr char kEraseDisplay[] = "\x1b[2J";
 constexpr size_t kEraseDisplayLength = sizeof kEraseDisplay - 1;
 constexpr char kCursorHome[] = "\x1b[H";
 }  // namespace

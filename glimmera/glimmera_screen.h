@@ -28,6 +28,10 @@ class Utf8Scanner {
   unsigned char high_ = 0xBF;
 };
 
+// The erase-display sequence: GLIMMERA sends it to clear the screen, and
+// finds it in the files it shows.
+inline constexpr char kEraseDisplay[] = "\x1b[2J";
+
 // Finds the erase-display sequence ESC [ 2 J in bytes that arrive in pieces:
 // a sequence cut between two pieces is found in the second.
 class ClearScreenFinder {
