@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "letter_case.h"
+
 const char kDefaultRuler[] =
     ">------!-------!-------!-------!-------!-------!-------!-------!-------!-------!";
 
@@ -30,8 +32,6 @@ Ruler::Ruler(const uint8_t* bytes, size_t length) : bytes_(bytes, bytes + length
 
 namespace {
 
-constexpr uint8_t upperCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c; }
-
 constexpr bool isRulerByte(uint8_t c) { return c == '-' || c == ' ' || c == '.' || c == '!'; }
 
 constexpr bool isWhiteSpace(uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -57,12 +57,15 @@ constexpr NamedCommand kNamedCommands[] = {
 CommandKind classifyCommand(const uint8_t* line, size_t length) {
   if (length < 3) return CommandKind::kIgnored;
   if (line[1] == '>') return CommandKind::kComment;
-  uint8_t first = upperCase(line[1]);
-  uint8_t second = upperCase(line[2]);
+  // Command names are letters in either case.
+  const uint8_t first = foldCase(line[1]);
+  const uint8_t second = foldCase(line[2]);
   for (const NamedCommand& command : kNamedCommands) {
-    if (first == uint8_t(command.name[0]) && second == uint8_t(command.name[1])) return command.kind;
+    if (first == foldCase(uint8_t(command.name[0])) && second == foldCase(uint8_t(command.name[1]))) {
+      return command.kind;
+    }
   }
-  if (first >= 'A' && first <= 'Z' && second == 'M') return CommandKind::kOtherMargin;
+  if (first >= 'a' && first <= 'z' && second == 'm') return CommandKind::kOtherMargin;
   if (isRulerByte(line[1]) && isRulerByte(line[2])) return CommandKind::kRuler;
   return CommandKind::kUnrecognised;
 }
