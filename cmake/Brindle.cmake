@@ -1,3 +1,20 @@
+# Fuzz targets: with -DBRINDLE_FUZZ=ON (clang), every <folder>/fuzz/<name>_fuzz.cpp
+# becomes bin/<name>_fuzz, a libFuzzer binary linked with the folder's library.
+# Its seed inputs are in <folder>/fuzz/<name>_corpus/; scripts/fuzz runs them all.
+function(brindle_fuzz_targets library)
+  if(NOT BRINDLE_FUZZ)
+    return()
+  endif()
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  foreach(source ${fuzz_sources})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE ${library})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+endfunction()
+
 # One folder of the suite: every .cpp that is neither a test (*_test.cpp) nor a
 # program's entry (<program>.cpp) goes into the folder's library, which the
 # programs and the folder's tests link.
@@ -39,6 +56,8 @@ function(brindle_folder)
     target_link_libraries(${program} PRIVATE ${library})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
   endforeach()
+
+  brindle_fuzz_targets(${library})
 
   if(tests)
     add_executable(${folder}_test ${tests})

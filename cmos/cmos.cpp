@@ -6,10 +6,10 @@
 #include "cmos_command_line.h"
 #include "cmos_reports.h"
 #include "cmos_texts.h"
-#include "platform.h"
-#include "platform_cmos.h"
+#include "platform/platform.h"
+#include "platform/platform_cmos.h"
 #include "prompts.h"
-#include "terminal.h"
+#include "platform/terminal.h"
 
 // Carried in the program, never printed.
 [[gnu::used]] static const char* const identification = kIdentification;

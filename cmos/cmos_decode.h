@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform_cmos.h"
+#include "platform/platform_cmos.h"
 
 // Addresses of the bytes the program interprets.
 enum CmosAddress : uint8_t {

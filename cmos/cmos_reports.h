@@ -4,8 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform.h"
-#include "platform_cmos.h"
+#include "platform/platform.h"
+#include "platform/platform_cmos.h"
 
 // The date and time text of a clock or alarm time under `country`, or
 // "Unavailable" when it does not fit the report's 32-character buffer.

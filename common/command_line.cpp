@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "command_line.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 const char kCopyrightLine[] = "Copyright (c) 1993 The Brindle Tool Suite authors.";
 

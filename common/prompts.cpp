@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "letter_case.h"
-#include "platform.h"
-#include "terminal.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
 
 const char kBadDateTime[] = "Bad Date & Time";
 

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "letter_case.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "file_search.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "prompts.h"
 
 namespace {

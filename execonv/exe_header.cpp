@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "little_endian.h"
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

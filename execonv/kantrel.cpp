@@ -2,7 +2,7 @@
 // program or a BIN image.
 #include "kantrel_conversion.h"
 #include "kantrel_texts.h"
-#include "platform_media.h"
+#include "platform/platform_media.h"
 
 // Kept in the binary, never printed.
 [[gnu::used]] static const char* const identification = kantrel::kIdentification;

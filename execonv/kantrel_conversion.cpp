@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "little_endian.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "prompts.h"
 #include "kantrel_texts.h"
 

@@ -1,7 +1,7 @@
 // LOFTRIM: wraps a COM program in an EXE header that needs no relocation.
 #include "loftrim_conversion.h"
 #include "loftrim_texts.h"
-#include "platform_media.h"
+#include "platform/platform_media.h"
 
 // Kept in the binary, never printed.
 [[gnu::used]] static const char* const identification = loftrim::kIdentification;

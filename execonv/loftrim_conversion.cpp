@@ -1,7 +1,7 @@
 #include "loftrim_conversion.h"
 
 #include "loftrim_texts.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "prompts.h"
 
 namespace loftrim {

@@ -9,7 +9,7 @@
 #include "file_search.h"
 #include "glimmera_pager.h"
 #include "glimmera_screen.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "prompts.h"
 
 namespace {

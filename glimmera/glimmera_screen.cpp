@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform.h"
-#include "platform_console.h"
-#include "terminal.h"
+#include "platform/platform.h"
+#include "platform/platform_console.h"
+#include "platform/terminal.h"
 
 // ---------------------------------------------------------------- UTF-8
 

@@ -10,7 +10,7 @@
 
 #include "glimmera_pager.h"
 #include "screen_model.h"
-#include "terminal.h"
+#include "platform/terminal.h"
 
 // Checks that bytes are UTF-8, across any split of them into pieces.
 class Utf8Scanner {

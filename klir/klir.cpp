@@ -8,7 +8,7 @@
 #include "klir_search.h"
 #include "klir_settings.h"
 #include "klir_texts.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "prompts.h"
 
 // Carried in the program, never printed.

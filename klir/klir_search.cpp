@@ -5,7 +5,7 @@
 
 #include "klir_settings.h"
 #include "klir_texts.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "prompts.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "testing/program_runner.h"
 #include "testing/pty_driver.h"
 

@@ -6,8 +6,8 @@
 
 #include "command_line.h"
 #include "file_search.h"
-#include "platform.h"
-#include "platform_media.h"
+#include "platform/platform.h"
+#include "platform/platform_media.h"
 #include "swa_header.h"
 #include "swaf_console.h"
 #include "swaf_get.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "command_line.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "swaf_texts.h"
-#include "terminal.h"
+#include "platform/terminal.h"
 
 int16_t overwriteAll = 0;
 char* transferBuffer = nullptr;

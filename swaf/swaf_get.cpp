@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "disk_cycle_list.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "prompts.h"
 #include "swa_header.h"
 #include "swaf_console.h"

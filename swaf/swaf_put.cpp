@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform.h"
-#include "platform_media.h"
+#include "platform/platform.h"
+#include "platform/platform_media.h"
 #include "prompts.h"
 #include "swa_header.h"
 #include "swaf_console.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "testing/program_runner.h"
 #include "testing/pty_driver.h"
 

@@ -1,7 +1,7 @@
 // TOGGLARY: sets, clears or toggles Num Lock, Caps Lock and Scroll Lock.
 #include <cstdio>
 
-#include "terminal.h"
+#include "platform/terminal.h"
 #include "togglary_command_line.h"
 #include "togglary_texts.h"
 

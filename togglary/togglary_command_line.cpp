@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "terminal.h"
+#include "platform/terminal.h"
 #include "togglary_texts.h"
 
 LockSwitches switchesFromShiftState(uint16_t shiftState) {

@@ -1,5 +1,5 @@
 // Arbitrary documents through the whole document path: none may crash, hang
-// or print without end. Inputs that the fuzzer (typon/fuzz/run) finds are
+// or print without end. Inputs that the fuzzer (scripts/fuzz) finds are
 // kept in kFoundInputs; the seeded documents below run in every test run,
 // also under the sanitizers.
 #include <gtest/gtest.h>

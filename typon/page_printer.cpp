@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform.h"
-#include "terminal.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace {
 

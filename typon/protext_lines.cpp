@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "protext_document.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings.h"
-#include "terminal.h"
+#include "platform/terminal.h"
 #include "vult_texts.h"
 
 uint16_t pageLengthFor(int fd) {

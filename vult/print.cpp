@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "prompts.h"
 #include "settings.h"
 #include "vult_texts.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pager.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "record.h"
 
 // What the listing has printed so far. The byte totals are 64 bits wide so

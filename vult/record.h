@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings.h"
 
 // The type classes, in the order the type key sorts them.

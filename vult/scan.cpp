@@ -5,7 +5,7 @@
 #include <new>
 
 #include "pager.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "prompts.h"
 #include "settings.h"
 #include "sort.h"

@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 VultSettings vultSettings;
 

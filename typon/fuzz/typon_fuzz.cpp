@@ -1,4 +1,4 @@
-// libFuzzer target over TYPON's document path (built and run by typon/fuzz/run).
+// libFuzzer target over TYPON's document path (built and run by scripts/fuzz).
 #include <cstddef>
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "terminal.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   bool pollFirst = argc > 1 && strcmp(argv[1], "wait") == 0;

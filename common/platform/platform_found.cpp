@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform.h"
-#include "platform_internal.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace {
 

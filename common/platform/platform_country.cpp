@@ -5,7 +5,7 @@
 #include <clocale>
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "terminal.h"  // consoleWriteRaw, consoleUsesUtf8
+#include "platform/terminal.h"  // consoleWriteRaw, consoleUsesUtf8
 
 // True when the terminal driver turns each line feed written to the terminal
 // into carriage return and line feed (ONLCR), as it usually does.

@@ -1,10 +1,10 @@
-#include "platform_media.h"
+#include "platform/platform_media.h"
 
 #include <sys/stat.h>
 
 #include <csignal>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 bool lastWriteStamp(FILE* stream, uint16_t& date, uint16_t& time) {
   struct stat status;

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "letter_case.h"
-#include "platform.h"
-#include "platform_internal.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "letter_case.h"
-#include "platform.h"
-#include "platform_internal.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace {
 

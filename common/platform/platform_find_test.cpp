@@ -12,7 +12,7 @@
 #include <vector>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "testing/program_runner.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform_cmos.h"
+#include "platform/platform_cmos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Linux side of platform_console.h.
-#include "platform_console.h"
+#include "platform/platform_console.h"
 
 #include <cerrno>
 #include <clocale>
@@ -9,8 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform.h"
-#include "terminal.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
 
 bool consoleMapsLineFeed() {
   struct termios mode;

@@ -18,7 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "terminal.h"
+#include "platform/terminal.h"
 
 namespace {
 

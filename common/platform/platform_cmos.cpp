@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform_cmos.h"
+#include "platform/platform_cmos.h"
 
 const char kCmosImageVariable[] = "BRINDLE_CMOS_IMAGE";
 
