@@ -85,8 +85,10 @@ std::string shownName(const char* name, FILE* stream);
 // create-only-when-missing) followed by a sharing part behind a comma:
 // ",drw" / ",drd" (others may not read or write: exclusive lock), ",dwr"
 // (others may not write: shared lock), ",dno" (no lock). A conflicting lock
-// fails with 32; a "w" open takes its lock before it truncates. Returns null
-// with the current error number set on failure.
+// fails with 32; a "w" open takes its lock before it truncates. An `n` in the
+// mode ("rbn,dwr") opens regular files only and never waits: a FIFO, device,
+// socket or directory fails at once with 5 (access denied), before anything
+// is truncated. Returns null with the current error number set on failure.
 FILE* openShared(const char* name, const char* modeAndSharing);
 
 // Attribute bits of FindEntry and of the attribute calls.

@@ -125,6 +125,7 @@ struct OpenMode {
   bool truncate = false;
   const char* streamMode = "r";
   short lockType = -1;   // F_RDLCK, F_WRLCK or -1 for none
+  bool regularOnly = false;
 };
 
 bool parseOpenMode(const char* modeAndSharing, OpenMode& mode) {
@@ -132,6 +133,7 @@ bool parseOpenMode(const char* modeAndSharing, OpenMode& mode) {
   std::string access(modeAndSharing, comma ? comma - modeAndSharing : strlen(modeAndSharing));
   bool plus = access.find('+') != std::string::npos;
   bool exclusive = access.find('x') != std::string::npos;
+  mode.regularOnly = access.find('n') != std::string::npos;
   switch (access.empty() ? '\0' : access[0]) {
     case 'r':
       mode.flags = plus ? O_RDWR : O_RDONLY;
@@ -185,7 +187,10 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
   std::string path;
   if (!hostPath(name, path)) return nullptr;
 
-  int flags = mode.flags | O_CLOEXEC;
+  // A FIFO opened without O_NONBLOCK waits for its other end; with it the
+  // open returns at once and the check below refuses what is not a file.
+  int flags = mode.flags | O_CLOEXEC | (mode.regularOnly ? O_NONBLOCK : 0);
+  const int plainFlags = flags;
   // A write lock needs a descriptor open for writing and a read lock one open
   // for reading; open for both when the mode alone would not allow the lock.
   if (mode.lockType == F_WRLCK && (flags & O_ACCMODE) == O_RDONLY) {
@@ -194,19 +199,29 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
     flags = (flags & ~O_ACCMODE) | O_RDWR;
   }
   int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0 && errno == EACCES && flags != (mode.flags | O_CLOEXEC)) {
+  if (fd < 0 && errno == EACCES && flags != plainFlags) {
     // No right to widen the access for the lock: fall back to the plain mode,
     // and a lock of the kind that it allows.
-    flags = mode.flags | O_CLOEXEC;
+    flags = plainFlags;
     fd = open(path.c_str(), flags, 0666);
     if (fd >= 0) mode.lockType = ((flags & O_ACCMODE) == O_RDONLY) ? F_RDLCK : F_WRLCK;
   }
   if (fd < 0) {
+    // ENXIO: a FIFO without a reader, refused before it was opened.
+    if (mode.regularOnly && errno == ENXIO) errno = EACCES;
     setErrorFromErrno(path.c_str());
     return nullptr;
   }
   struct stat status;
   bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (mode.regularOnly) {
+    if (!regular) {
+      close(fd);
+      setCurrentError(kErrorAccessDenied);
+      return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
   if (mode.lockType != -1 && regular && !lockWholeFile(fd, mode.lockType)) {
     setErrorFromErrno(path.c_str());
     close(fd);

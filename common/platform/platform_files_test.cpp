@@ -113,6 +113,29 @@ TEST(OpenSharedTest, CreateOnlyWhenMissingAndErrors) {
   EXPECT_EQ(currentError(), kErrorPathNotFound);
 }
 
+// With `n` nothing but a regular file opens, and nothing waits: a FIFO with
+// no other end would block a plain open for ever.
+TEST(OpenSharedTest, RegularOnlyRefusesSpecialFilesAtOnce) {
+  TempDir dir;
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string file = dir.write("file", "data");
+  for (const char* mode : {"rbn,dwr", "rbn,dno", "wbn,drw", "w+bn,drw", "abn,dno"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(openShared(fifo.c_str(), mode), nullptr);
+    EXPECT_EQ(currentError(), kErrorAccessDenied);
+    EXPECT_EQ(openShared(dir.path().c_str(), mode), nullptr);
+    EXPECT_EQ(openShared("/dev/null", mode), nullptr);
+  }
+  FILE* reader = openShared(file.c_str(), "rbn,dwr");
+  ASSERT_NE(reader, nullptr);
+  char buffer[8] = {};
+  EXPECT_EQ(fread(buffer, 1, sizeof buffer, reader), 4u);
+  fclose(reader);
+  // A refused write open truncates nothing.
+  EXPECT_EQ(TempDir::read(file), "data");
+}
+
 TEST(FileOperationsTest, AttributesDeleteAndRemove) {
   TempDir dir;
   std::string file = dir.write("plain", "x");
