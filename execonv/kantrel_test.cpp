@@ -151,7 +151,10 @@ TEST(Kantrel, NamesTheDestinationAndNotesItsFormat) {
       {{"prog.exe", "out.x.bin"}, 0, "prog.exe", "out.x.bin", " (BIN format file)"},
       {{"sub/prog.exe"}, 0, "sub/prog.exe", "sub/prog.bin", ""},
       {{"sub.d\\prog"}, 0x100, "sub.d\\prog.exe", "sub.d\\prog.com", ""},
-      {{"prog.exe", "sub/"}, 0, "prog.exe", "sub/.com", " (BIN format file)"},
+      // A directory receives the source's name, as with cp.
+      {{"prog.exe", "sub/"}, 0, "prog.exe", "sub/prog.bin", ""},
+      {{"prog.exe", "sub"}, 0x100, "prog.exe", "sub/prog.com", ""},
+      {{"sub/prog.exe", "sub.d\\"}, 0x100, "sub/prog.exe", "sub.d\\prog.com", ""},
   };
   for (const NamingCase& c : cases) {
     std::string args;

@@ -133,13 +133,18 @@ bool LoftrimConversion::writeDestination() {
     }
     left -= uint32_t(count);
   }
+  // Through the descriptor: the file made read-only is the one written, even
+  // where the destination's name is a link to it.
+  madeReadOnly_ = setOpenFileAttributes(destination_, kAttrReadOnly) == 0;
+  readOnlyError_ = currentError();
   if (!closeDestination()) return failWriting(kWriteFailure);
   return true;
 }
 
 void LoftrimConversion::finishDestination() {
-  madeReadOnly_ = setAttributes(destinationPath_.c_str(), kAttrReadOnly) == 0;
-  if (!madeReadOnly_) failWriting(kReadOnlyFailure);
+  if (madeReadOnly_) return;
+  setCurrentError(readOnlyError_);
+  failWriting(kReadOnlyFailure);
 }
 
 void LoftrimConversion::printSummary() {

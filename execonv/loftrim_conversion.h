@@ -47,4 +47,5 @@ class LoftrimConversion : public Conversion {
 
   uint32_t sourceLength_ = 0;
   bool madeReadOnly_ = false;
+  uint16_t readOnlyError_ = 0;   // why the destination could not be made read-only
 };

@@ -125,6 +125,9 @@ TEST(Loftrim, NamesTheDestinationAndNotesItsFormat) {
       {{"prog.com", "out"}, "prog.com", "out.exe", ""},
       {{"prog.com", "OUT.EXE"}, "prog.com", "OUT.EXE", ""},
       {{"sub/prog"}, "sub/prog.com", "sub/prog.exe", ""},
+      // A directory receives the source's name, as with cp.
+      {{"prog.com", "sub/"}, "prog.com", "sub/prog.exe", ""},
+      {{"prog.com", "sub"}, "prog.com", "sub/prog.exe", ""},
   };
   for (const NamingCase& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -136,6 +139,22 @@ TEST(Loftrim, NamesTheDestinationAndNotesItsFormat) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(TempDir::read(dir.file(c.destination)).substr(512), pattern(10));
   }
+}
+
+// The file made read-only is the one written, also where the destination's
+// name is a link to it; the summary never claims what did not happen.
+TEST(Loftrim, MakesTheFileWrittenReadOnlyThroughALink) {
+  TempDir dir;
+  dir.write("p.com", pattern(10));
+  mkdir(dir.file("elsewhere").c_str(), 0755);
+  ASSERT_EQ(symlink("elsewhere/target.exe", dir.file("link.exe").c_str()), 0);
+  ProgramResult result = loftrim(dir, {"p.com", "link.exe"});
+  EXPECT_EQ(result.out, summary("p.com", "link.exe"));
+  EXPECT_EQ(result.status, 0);
+  struct stat info;
+  ASSERT_EQ(stat(dir.file("elsewhere/target.exe").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0222, 0u);
+  EXPECT_EQ(TempDir::read(dir.file("elsewhere/target.exe")).substr(512), pattern(10));
 }
 
 TEST(Loftrim, EveryOptionErrorEndsWithStatusZero) {

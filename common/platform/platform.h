@@ -111,6 +111,10 @@ int getAttributes(const char* name, uint16_t& attributes);
 // Returns 0 or -1.
 int setAttributes(const char* name, uint16_t attributes);
 
+// The same for the file open on `stream`, whatever name or link led to it.
+// 0, or -1 with the current error number.
+int setOpenFileAttributes(FILE* stream, uint16_t attributes);
+
 // Deletes a file (a symbolic link is deleted as itself). 0 or -1.
 int deleteFile(const char* name);
 

@@ -272,6 +272,15 @@ int setAttributes(const char* name, uint16_t attributes) {
   return 0;
 }
 
+int setOpenFileAttributes(FILE* stream, uint16_t attributes) {
+  const int fd = fileno(stream);
+  struct stat status;
+  if (fstat(fd, &status) != 0) return setErrorFromErrno();
+  const mode_t mode = modeWithAttributes(status.st_mode, attributes);
+  if (mode != (status.st_mode & 07777) && fchmod(fd, mode) != 0) return setErrorFromErrno();
+  return 0;
+}
+
 int deleteFile(const char* name) {
   std::string path;
   if (!hostPath(name, path)) return -1;
