@@ -1,6 +1,9 @@
 // TYPON end to end: the real program over real files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -115,6 +118,26 @@ TEST(Typon, OperandsTitlesAndFailures) {
   ProgramResult directory = runProgram("typon", {dir.path(), first, "-a"});
   EXPECT_EQ(directory.out, "Access denied \"" + dir.path() + "\"\none\n\f");
   EXPECT_EQ(directory.status, 0);
+}
+
+// No document makes TYPON wait: a FIFO that nothing writes into is reported
+// (a shell wildcard may have named it), one with a writer or with data in it
+// is read, as a process substitution gives.
+TEST(Typon, FifoIsReadOnlyWhenSomethingWritesIntoIt) {
+  TempDir dir;
+  std::string fifo = dir.file("idle.pro");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string after = dir.write("after.pro", ">ZM\n>PL 1\nafter\n");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const std::string document = ">ZM\n>PL 1\nsubstituted\n";
+  ASSERT_EQ(write(pipeEnds[1], document.data(), document.size()), ssize_t(document.size()));
+  close(pipeEnds[1]);
+  std::string substituted = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(pipeEnds[0]);
+
+  ProgramResult result = runProgram("typon", {fifo, substituted, after, "-a"});
+  close(pipeEnds[0]);
+  EXPECT_EQ(result.out, "Device not ready \"" + fifo + "\"\nsubstituted\n\fafter\n\f");
 }
 
 TEST(Typon, LostOutputIsAFailure) {

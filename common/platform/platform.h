@@ -88,7 +88,11 @@ std::string shownName(const char* name, FILE* stream);
 // fails with 32; a "w" open takes its lock before it truncates. An `n` in the
 // mode ("rbn,dwr") opens regular files only and never waits: a FIFO, device,
 // socket or directory fails at once with 5 (access denied), before anything
-// is truncated. Returns null with the current error number set on failure.
+// is truncated. No open ever waits on a FIFO: without `n`, a FIFO opened for
+// reading is read when a writer holds its other end (a pipeline, a process
+// substitution) and otherwise fails with 21 (device not ready), as does one
+// opened for writing with no reader. Returns null with the current error
+// number set on failure.
 FILE* openShared(const char* name, const char* modeAndSharing);
 
 // Attribute bits of FindEntry and of the attribute calls.

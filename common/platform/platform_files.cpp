@@ -176,6 +176,22 @@ bool lockWholeFile(int fd, short lockType) {
   return false;
 }
 
+// Whether a FIFO opened for reading without waiting has a writer at its
+// other end (a pipeline or a process substitution). Without one, reading
+// would end at once where a plain open would have waited, perhaps for ever:
+// false with errno ENXIO. A byte read to tell goes to `*firstByte`.
+bool fifoHasWriter(int fd, int* firstByte) {
+  unsigned char byte = 0;
+  ssize_t count;
+  do {
+    count = read(fd, &byte, 1);
+  } while (count < 0 && errno == EINTR);
+  if (count == 1) *firstByte = byte;
+  if (count == 1 || (count < 0 && errno == EAGAIN)) return true;
+  if (count == 0) errno = ENXIO;
+  return false;
+}
+
 }  // namespace
 
 FILE* openShared(const char* name, const char* modeAndSharing) {
@@ -187,9 +203,10 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
   std::string path;
   if (!hostPath(name, path)) return nullptr;
 
-  // A FIFO opened without O_NONBLOCK waits for its other end; with it the
-  // open returns at once and the check below refuses what is not a file.
-  int flags = mode.flags | O_CLOEXEC | (mode.regularOnly ? O_NONBLOCK : 0);
+  // A FIFO opened without O_NONBLOCK waits for its other end, for ever if
+  // none comes; with it the open returns at once, and what is not a file is
+  // refused or checked below.
+  int flags = mode.flags | O_CLOEXEC | O_NONBLOCK;
   const int plainFlags = flags;
   // A write lock needs a descriptor open for writing and a read lock one open
   // for reading; open for both when the mode alone would not allow the lock.
@@ -207,21 +224,27 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
     if (fd >= 0) mode.lockType = ((flags & O_ACCMODE) == O_RDONLY) ? F_RDLCK : F_WRLCK;
   }
   if (fd < 0) {
-    // ENXIO: a FIFO without a reader, refused before it was opened.
+    // ENXIO: a FIFO without a reader ("Device not ready"), refused before it
+    // was opened.
     if (mode.regularOnly && errno == ENXIO) errno = EACCES;
     setErrorFromErrno(path.c_str());
     return nullptr;
   }
   struct stat status;
   bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  if (mode.regularOnly) {
-    if (!regular) {
-      close(fd);
-      setCurrentError(kErrorAccessDenied);
-      return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (mode.regularOnly && !regular) {
+    close(fd);
+    setCurrentError(kErrorAccessDenied);
+    return nullptr;
   }
+  int firstByte = -1;
+  if (!regular && S_ISFIFO(status.st_mode) && (flags & O_ACCMODE) == O_RDONLY &&
+      !fifoHasWriter(fd, &firstByte)) {
+    setErrorFromErrno(path.c_str());
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (mode.lockType != -1 && regular && !lockWholeFile(fd, mode.lockType)) {
     setErrorFromErrno(path.c_str());
     close(fd);
@@ -238,6 +261,8 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
   if (stream == nullptr) {
     setErrorFromErrno(path.c_str());
     close(fd);
+  } else if (firstByte >= 0) {
+    ungetc(firstByte, stream);
   }
   return stream;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,33 @@ TEST(OpenSharedTest, RegularOnlyRefusesSpecialFilesAtOnce) {
   fclose(reader);
   // A refused write open truncates nothing.
   EXPECT_EQ(TempDir::read(file), "data");
+}
+
+// Without `n` a FIFO is read when something writes into it, and refused at
+// once when nothing does; no open waits.
+TEST(OpenSharedTest, FifoIsReadOnlyWithAWriter) {
+  TempDir dir;
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* mode : {"rb,dwr", "wb,drw", "ab,dno"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(openShared(fifo.c_str(), mode), nullptr);
+    EXPECT_EQ(currentError(), 21);
+  }
+  // A reader that never reads lets the writer open and write at once.
+  int idleReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int writer = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "abc", 3), 3);
+  FILE* stream = openShared(fifo.c_str(), "rb,dwr");
+  close(idleReader);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(write(writer, "de", 2), 2);
+  close(writer);
+  char buffer[8] = {};
+  EXPECT_EQ(fread(buffer, 1, sizeof buffer, stream), 5u);
+  EXPECT_STREQ(buffer, "abcde");
+  fclose(stream);
 }
 
 TEST(FileOperationsTest, AttributesDeleteAndRemove) {
