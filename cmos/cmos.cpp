@@ -6,6 +6,7 @@
 #include "cmos_command_line.h"
 #include "cmos_reports.h"
 #include "cmos_texts.h"
+#include "exit_status.h"
 #include "platform/platform.h"
 #include "platform/platform_cmos.h"
 #include "prompts.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   if (!anyReportSwitchedOn()) {
     fputs(kPleaseSpecify, stdout);
     printCmosHelp('/');
-    return 1;
+    return finishRun(1);
   }
 
   // One snapshot, taken before the first report, so every report shows the
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     fflush(stdout);
     // The reason may hold the image file's name, which is shown safely.
     fprintf(stderr, kCannotRead, shownName(reason.c_str(), stderr).c_str());
-    return 1;
+    return finishRun(1);
   }
 
   std::string report;
@@ -44,5 +45,5 @@ int main(int argc, char** argv) {
   // A report that did not reach its file (a full disk, a closed pipe) is a
   // failure, not a success.
   writeCp437(stdout, report.data(), report.size());
-  return finishStandardOutput() ? 0 : 1;
+  return finishRun();
 }

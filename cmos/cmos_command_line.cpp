@@ -28,15 +28,11 @@ const HelpEntry kHelpEntries[] = {
     {kHelpAll},
 };
 
-// Unlike the suite's usual statuses, every option error of CMOS ends with 1.
 const OptionSyntax kSyntax = {
     .usage = kUsage,
     .flags = kFlags,
     .flagCount = std::size(kFlags),
     .bangRule = true,
-    .mustBeAloneStatus = 1,
-    .notSupportedStatus = 1,
-    .unrecognisedStatus = 1,
 };
 
 const HelpScreen kHelpScreen = {
@@ -66,6 +62,8 @@ bool anyReportSwitchedOn() { return showDateTime || showStatus || showEquipment 
 void printCmosHelp(char switchChar) { printHelpScreen(kHelpScreen, switchChar); }
 
 void CmosCommandLine::showHelp(const char* optionText) { printCmosHelp(switchBefore(optionText)); }
+
+void CmosCommandLine::showVersion() { printVersion(kBanner, kVersionMajor, kVersionMinor); }
 
 int CmosCommandLine::handleOption(const char* optionText) { return handleOptionLetters(optionText, kSyntax); }
 

@@ -29,6 +29,7 @@ class CmosCommandLine : public CommandLine {
   using CommandLine::CommandLine;
 
   void showHelp(const char* optionText) override;
+  void showVersion() override;
   int handleOption(const char* optionText) override;
 
  protected:

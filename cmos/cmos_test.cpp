@@ -155,16 +155,16 @@ TEST_F(CmosProgram, HelpScreenShowsTheSwitchesInForce) {
     std::string entries;
   } cases[] = {
       {{"-?"},
-       " -d+ Display date and time.              -s+ Display status of diagnostics.     "
-       " -e+ Display equipment information.      -x- Dump CMOS RAM in hexadecimal.      "
+       " -d+ Display date and time.              -s+ Display status of diagnostics.\n"
+       " -e+ Display equipment information.      -x- Dump CMOS RAM in hexadecimal.\n"
        " -a  Display all options.\n"},
       {{"/x+", "/HELP"},
-       " /d+ Display date and time.              /s+ Display status of diagnostics.     "
-       " /e+ Display equipment information.      /x+ Dump CMOS RAM in hexadecimal.      "
+       " /d+ Display date and time.              /s+ Display status of diagnostics.\n"
+       " /e+ Display equipment information.      /x+ Dump CMOS RAM in hexadecimal.\n"
        " /a  Display all options.\n"},
       {{"/d/?"},
-       " /d- Display date and time.              /s+ Display status of diagnostics.     "
-       " /e+ Display equipment information.      /x- Dump CMOS RAM in hexadecimal.      "
+       " /d- Display date and time.              /s+ Display status of diagnostics.\n"
+       " /e+ Display equipment information.      /x- Dump CMOS RAM in hexadecimal.\n"
        " /a  Display all options.\n"},
   };
   for (const auto& c : cases) {
@@ -179,8 +179,8 @@ TEST_F(CmosProgram, NothingToDisplayShowsTheHelpScreenWithSlashes) {
     const ProgramResult result = runWithImage(args, dir_.file("missing.bin"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, std::string("Please specify what to display.\n\n") + kHelpScreen +
-                              " /d- Display date and time.              /s- Display status of diagnostics.     "
-                              " /e- Display equipment information.      /x- Dump CMOS RAM in hexadecimal.      "
+                              " /d- Display date and time.              /s- Display status of diagnostics.\n"
+                              " /e- Display equipment information.      /x- Dump CMOS RAM in hexadecimal.\n"
                               " /a  Display all options.\n");
     EXPECT_EQ(result.err, "");
   }

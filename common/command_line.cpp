@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "command_line.h"
+#include "exit_status.h"
 #include "platform/platform.h"
 
 const char kCopyrightLine[] = "Copyright (c) 1993 The Brindle Tool Suite authors.";
 
 namespace {
+
+const char* startedAs = "";
 
 bool isSwitchCharacter(char c) { return c == '-' || c == '/'; }
 
@@ -31,7 +35,16 @@ char chooseSwitchCharacter(int argc, char** argv) {
   return 0;
 }
 
+// The last part of the program's path.
+const char* nameOfProgram(int argc, char** argv) {
+  if (argc < 1 || argv[0] == nullptr) return "";
+  const char* slash = strrchr(argv[0], '/');
+  return slash != nullptr ? slash + 1 : argv[0];
+}
+
 }  // namespace
+
+const char* programName() { return startedAs; }
 
 bool isHelpRequest(const char* text) {
   return strcmp(text, "?") == 0 || isWordInAnyCase(text, "help");
@@ -44,29 +57,32 @@ void printUsage(const char* usage) {
 
 CommandLine::CommandLine(int argc, char** argv, char switchChar)
     : argc(static_cast<int16_t>(argc)), argv(argv), switchChar(switchChar) {
+  startedAs = nameOfProgram(argc, argv);
   // The counts are 16 bits wide. A shell can expand a wildcard into more
   // names than that, and the scan would then see a wrapped count: no
   // operands, or only the first few thousand while the run reports success.
   // Such a command line is refused as a whole.
   if (argc > INT16_MAX) {
-    const char* slash = argc > 0 && argv[0] != nullptr ? strrchr(argv[0], '/') : nullptr;
-    const char* program = slash != nullptr ? slash + 1 : (argc > 0 && argv[0] != nullptr ? argv[0] : "");
     fflush(stdout);
-    fprintf(stderr, "%s: too many arguments (%d); at most %d can be given.\n", program, argc - 1,
+    fprintf(stderr, "%s: too many arguments (%d); at most %d can be given.\n", startedAs, argc - 1,
             INT16_MAX - 1);
-    exit(1);
+    endRun(1);
   }
   if (this->switchChar == 0) this->switchChar = chooseSwitchCharacter(argc, argv);
 }
 
 void CommandLine::showHelp(const char*) { puts("Help is not available."); }
 
+void CommandLine::showVersion() { puts("Version is not available."); }
+
 int CommandLine::handleOption(const char* optionText) {
   if (isHelpRequest(optionText)) {
     showHelp(optionText);
   } else if (optionText[0] == '?') {
+    noteFailure();
     printf("Option %c must be used alone.\n", optionText[0]);
   } else {
+    noteFailure();
     printf("Unrecognised option %c in \"%s\"\n", optionText[0], currentArgument());
   }
   return 0;
@@ -91,6 +107,10 @@ const char* CommandLine::nextOption() {
       return nullptr;
     }
     const char* argument = argv[index];
+    if (isVersionRequest(argument)) {
+      showVersion();
+      endRun(0);
+    }
     if (switchChar != 0 && isDoubleSwitch(argument, switchChar)) {
       // The options end here; everything behind is an operand.
       while (++index < argc) collect(argv[index]);
@@ -99,6 +119,18 @@ const char* CommandLine::nextOption() {
     if (isOption(argument)) return argument + 1;
     collect(argument);
   }
+}
+
+bool CommandLine::isVersionRequest(const char* argument) const {
+  return switchChar == '-' && strcmp(argument, "--version") == 0;
+}
+
+bool CommandLine::asksForVersion() const {
+  for (int i = index + 1; i < argc; ++i) {
+    if (isVersionRequest(argv[i])) return true;
+    if (switchChar != 0 && isDoubleSwitch(argv[i], switchChar)) return false;
+  }
+  return false;
 }
 
 int CommandLine::scanOptions() {
@@ -115,13 +147,13 @@ const char* CommandLine::currentArgument() const {
 const char* CommandLine::handleGroup(const char*) { return nullptr; }
 const char* CommandLine::handleLetter(const char*) { return nullptr; }
 
-void CommandLine::optionError(const OptionSyntax& syntax, int status, const char* format, ...) {
+void CommandLine::optionError(const OptionSyntax& syntax, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
   vprintf(format, arguments);
   va_end(arguments);
   printUsage(syntax.usage);
-  exit(status);
+  endRun(1);
 }
 
 int CommandLine::handleOptionLetters(const char* optionText, const OptionSyntax& syntax) {
@@ -133,7 +165,7 @@ int CommandLine::handleOptionLetters(const char* optionText, const OptionSyntax&
       groupStart = false;
       if (isHelpRequest(at)) {
         showHelp(at);
-        exit(0);
+        endRun(0);
       }
       if (const char* after = handleGroup(at)) at = after;
     }
@@ -165,30 +197,64 @@ int CommandLine::handleOptionLetters(const char* optionText, const OptionSyntax&
       at = after;
       continue;
     }
-    if (c == '?') optionError(syntax, syntax.mustBeAloneStatus, "Option '%c' must be on its own.\n", c);
-    if (c == '!' && syntax.bangRule) {
-      optionError(syntax, syntax.notSupportedStatus, "Option '%c' is not supported.\n", c);
-    }
-    optionError(syntax, syntax.unrecognisedStatus, "Unrecognised option '%c' in \"%s\".\n", c,
-                currentArgument());
+    if (c == '?') optionError(syntax, "Option '%c' must be on its own.\n", c);
+    if (c == '!' && syntax.bangRule) optionError(syntax, "Option '%c' is not supported.\n", c);
+    optionError(syntax, "Unrecognised option '%c' in \"%s\".\n", c, currentArgument());
   }
 }
 
 // ---------------------------------------------------------------- help screens
 
+// The entries of 40 columns were made for an 80-column console that wraps
+// the line after two of them. A terminal wider than that, a pipe or a file
+// never wraps, so the line is ended here (without the padding at its end),
+// and the help reads the same everywhere.
+namespace {
+
+// Writes `text` as one line, without the padding and line end it carries.
+void printTrimmedLine(std::string& text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  puts(text.c_str());
+  text.clear();
+}
+
+}  // namespace
+
 void printHelpEntries(const HelpEntry* entries, size_t count, char switchChar) {
+  std::string line;
+  int entriesOnLine = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (entries[i].flag != nullptr) {
-      printf(entries[i].format, switchChar, *entries[i].flag ? '+' : '-');
+    const HelpEntry& entry = entries[i];
+    char text[256];
+    if (entry.flag != nullptr) {
+      snprintf(text, sizeof text, entry.format, switchChar, *entry.flag ? '+' : '-');
     } else {
-      printf(entries[i].format, switchChar);
+      snprintf(text, sizeof text, entry.format, switchChar);
+    }
+    const size_t length = strlen(text);
+    if (length > 0 && text[length - 1] == '\n') {
+      if (entriesOnLine > 0) printTrimmedLine(line);
+      line = text;
+      printTrimmedLine(line);
+      entriesOnLine = 0;
+      continue;
+    }
+    line += text;
+    if (++entriesOnLine == 2) {
+      printTrimmedLine(line);
+      entriesOnLine = 0;
     }
   }
+  if (entriesOnLine > 0) printTrimmedLine(line);
+}
+
+void printVersion(const char* bannerFormat, int major, int minor) {
+  printf(bannerFormat, major, minor);
+  puts(kCopyrightLine);
 }
 
 void printHelpScreen(const HelpScreen& screen, char switchChar) {
-  printf(screen.bannerFormat, screen.major, screen.minor);
-  puts(kCopyrightLine);
+  printVersion(screen.bannerFormat, screen.major, screen.minor);
   puts("");
   printUsage(screen.usage);
   for (size_t i = 0; i < screen.extraLineCount; ++i) puts(screen.extraLines[i]);

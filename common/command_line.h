@@ -14,16 +14,13 @@ struct FlagOption {
   int16_t* value;
 };
 
-// How a program reads its option letters: its flags, its usage line and the
-// statuses of its option errors, where they differ from the suite's.
+// How a program reads its option letters: its flags and its usage line.
+// Every option error ends the program with status 1.
 struct OptionSyntax {
   const char* usage = "";              // written as one line after each option error
   const FlagOption* flags = nullptr;
   size_t flagCount = 0;
   bool bangRule = false;               // '!' is "not supported" rather than unrecognised
-  int mustBeAloneStatus = 1;           // "Option '%c' must be on its own."
-  int notSupportedStatus = 0;          // "Option '%c' is not supported."
-  int unrecognisedStatus = 0;          // "Unrecognised option '%c' in \"%s\"."
 };
 
 // The argument scanner. A program derives its own class, installs its help
@@ -43,16 +40,26 @@ class CommandLine {
   // character, which the help screen shows. Default: "Help is not available."
   virtual void showHelp(const char* optionText);
 
+  // Prints the version lines that "--version" asks for: the banner and the
+  // copyright line (printVersion). Default: "Version is not available."
+  virtual void showVersion();
+
   // Handles one option argument (without its switch character); nonzero to go
   // on scanning. Default: help for "?"/"help", else a report; returns 0.
   virtual int handleOption(const char* optionText);
 
   // The text of the next option argument (behind its switch character), or
   // null at the end. Non-option arguments met on the way are collected.
+  // "--version", with '-' as switch character, shows the version lines and
+  // ends the program with status 0.
   const char* nextOption();
 
   // Hands every option argument to handleOption; returns 0.
   int scanOptions();
+
+  // Whether the options ask for the version lines ("--version" before the
+  // end of the options), for a program that must know before its scan.
+  bool asksForVersion() const;
 
   int16_t argc;
   char** argv;            // not owned
@@ -65,8 +72,8 @@ class CommandLine {
   // The option-letter protocol over one option text: help requests at the
   // start of a group, the program's group options (handleGroup), flag letters
   // with '+', '-' or toggle, other letters (handleLetter), '?', '!' and
-  // unrecognised characters with their messages, usage line and exit status.
-  // Returns 1. Ends the program for help and option errors.
+  // unrecognised characters with their messages and usage line. Returns 1.
+  // Ends the program for help (status 0) and option errors (status 1).
   int handleOptionLetters(const char* optionText, const OptionSyntax& syntax);
 
   // Hook of handleOptionLetters at the start of every group (after the help
@@ -87,12 +94,13 @@ class CommandLine {
   static char switchBefore(const char* optionText) { return optionText[-1]; }
 
   // Writes a printf message and the usage line on standard output and ends
-  // the program with `status`.
-  [[noreturn]] void optionError(const OptionSyntax& syntax, int status, const char* format, ...)
-      __attribute__((format(printf, 4, 5)));
+  // the program with status 1.
+  [[noreturn]] void optionError(const OptionSyntax& syntax, const char* format, ...)
+      __attribute__((format(printf, 3, 4)));
 
  private:
   bool isOption(const char* argument) const;
+  bool isVersionRequest(const char* argument) const;
   void collect(const char* argument);
 };
 
@@ -102,14 +110,20 @@ bool isHelpRequest(const char* text);
 // Writes `usage` as one line on standard output.
 void printUsage(const char* usage);
 
+// The name the program was started by (the last part of its path), for
+// messages on standard error; empty before a CommandLine is built.
+const char* programName();
+
 // ---------------------------------------------------------------- help screens
 
 // The suite's copyright line, shown by every help screen.
 extern const char kCopyrightLine[];
 
 // One entry of the option list. With a flag, `format` takes the switch
-// character and '+' or '-'; without one, the switch character only. Flag
-// entries print 40 characters without a line end, so two share a line.
+// character and '+' or '-'; without one, the switch character only. An entry
+// without a line end of its own is 40 characters wide and shares its line
+// with the next such entry; the line ends after each pair, after a lone last
+// one and before an entry that carries its own line end.
 struct HelpEntry {
   const char* format;
   const int16_t* flag = nullptr;
@@ -131,4 +145,7 @@ struct HelpScreen {
 };
 
 void printHelpScreen(const HelpScreen& screen, char switchChar);
+// The version lines: the banner (a format taking the major and minor version)
+// and the copyright line.
+void printVersion(const char* bannerFormat, int major, int minor);
 void printHelpEntries(const HelpEntry* entries, size_t count, char switchChar);

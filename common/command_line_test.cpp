@@ -29,6 +29,7 @@ class ProbeCommandLine : public CommandLine {
     screen.entryCount = 2;
     printHelpScreen(screen, switchBefore(optionText));
   }
+  void showVersion() override { printVersion("PROBE   V%d.%02d Probe.\n", 1, 5); }
   int handleOption(const char* optionText) override {
     OptionSyntax syntax;
     syntax.usage = "PROBE [/Options]";
@@ -146,25 +147,25 @@ TEST(CommandLineTest, OptionErrorsAndHelpEndTheProgram) {
   const std::string helpSlashOff =
       "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n\nPROBE [/Options]\n\n"
       "Where the options are ('+' means currently enabled) :\n"
-      " /s- Search subdirectories               /v- Verbose                             ";
+      " /s- Search subdirectories               /v- Verbose\n";
   const ErrorCase cases[] = {
       {{"-s?"}, "Option '?' must be on its own.\n" + usage, 1},
       {{"-??"}, "Option '?' must be on its own.\n" + usage, 1},
-      {{"-!"}, "Option '!' is not supported.\n" + usage, 0},
-      {{"-x"}, "Unrecognised option 'x' in \"-x\".\n" + usage, 0},
-      {{"-s/v"}, "Unrecognised option '/' in \"-s/v\".\n" + usage, 0},
-      {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n" + usage, 0},
+      {{"-!"}, "Option '!' is not supported.\n" + usage, 1},
+      {{"-x"}, "Unrecognised option 'x' in \"-x\".\n" + usage, 1},
+      {{"-s/v"}, "Unrecognised option '/' in \"-s/v\".\n" + usage, 1},
+      {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n" + usage, 1},
       {{"/?"}, helpSlashOff, 0},
       {{"/HeLp"}, helpSlashOff, 0},
       {{"-HELP"},
        "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n\nPROBE [/Options]\n\n"
        "Where the options are ('+' means currently enabled) :\n"
-       " -s- Search subdirectories               -v- Verbose                             ",
+       " -s- Search subdirectories               -v- Verbose\n",
        0},
       {{"/v", "/s/?"},
        "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n\nPROBE [/Options]\n\n"
        "Where the options are ('+' means currently enabled) :\n"
-       " /s+ Search subdirectories               /v+ Verbose                             ",
+       " /s+ Search subdirectories               /v+ Verbose\n",
        0},
   };
   for (const ErrorCase& c : cases) {
@@ -172,6 +173,94 @@ TEST(CommandLineTest, OptionErrorsAndHelpEndTheProgram) {
     ProgramResult result = scanInChild(c.arguments);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.status, c.status);
+  }
+}
+
+TEST(CommandLineTest, VersionRequestEndsTheScanWithTheVersionLines) {
+  const std::string version = "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n";
+  struct VersionCase {
+    std::vector<std::string> arguments;
+    std::string out;  // the version lines, or the operands collected, one a line
+    int status;
+  };
+  const VersionCase cases[] = {
+      {{"--version"}, version, 0},
+      {{"-s", "x", "--version", "-?"}, version, 0},
+      // Not a request: an operand behind the end of the options, or where
+      // '/' is the switch character, and any other spelling.
+      {{"--", "--version"}, "--version\n", 0},
+      {{"/s", "--version"}, "--version\n", 0},
+      {{"-s", "x", "--VERSION"}, "Unrecognised option 'E' in \"--VERSION\".\nPROBE [/Options]\n", 1},
+  };
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    ProgramResult result = runInChild([&] {
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.begin(), "probe");
+      std::vector<char*> argv;
+      for (std::string& a : arguments) argv.push_back(a.data());
+      ProbeCommandLine commandLine(static_cast<int>(argv.size()), argv.data());
+      commandLine.scanOptions();
+      for (int i = 0; i < commandLine.argCount; ++i) printf("%s\n", commandLine.args[i]);
+      return 0;
+    });
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+TEST(CommandLineTest, AsksForVersionLooksAheadWithoutScanning) {
+  struct LookAhead {
+    std::vector<std::string> arguments;
+    bool asks;
+  };
+  const LookAhead cases[] = {
+      {{"-s", "--version"}, true},
+      {{"--version", "-x"}, true},
+      {{"-s", "--", "--version"}, false},
+      {{"/s", "--version"}, false},
+      {{"x"}, false},
+  };
+  for (const LookAhead& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "probe");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    ProbeCommandLine commandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(commandLine.asksForVersion(), c.asks) << c.arguments.back();
+  }
+}
+
+// Entries of 40 columns share a line two by two; the line ends after each
+// pair, after a lone last one and before an entry with its own line end, so
+// the list reads the same at any terminal width and in a file.
+TEST(CommandLineTest, HelpEntriesEndTheirLinesInPairs) {
+  int16_t on = 1;
+  int16_t off = 0;
+  const HelpEntry a{" %ca%c Alpha                               ", &on};
+  const HelpEntry b{" %cb%c Beta                                ", &off};
+  const HelpEntry c{" %cc%c Gamma                               ", &off};
+  const HelpEntry list{" %cl  A list option +|-[abc]\n"};
+  const HelpEntry lone{" %cz%c Zeta, alone on its line.           \n", &on};
+  struct Layout {
+    std::vector<HelpEntry> entries;
+    std::string out;
+  };
+  const std::string ab = " /a+ Alpha                                /b- Beta\n";
+  const Layout cases[] = {
+      {{a, b}, ab},
+      {{a, b, c}, ab + " /c- Gamma\n"},
+      {{a, b, c, list}, ab + " /c- Gamma\n /l  A list option +|-[abc]\n"},
+      {{a, b, list, c}, ab + " /l  A list option +|-[abc]\n /c- Gamma\n"},
+      {{lone, list}, " /z+ Zeta, alone on its line.\n /l  A list option +|-[abc]\n"},
+      {{a, lone, b}, " /a+ Alpha\n /z+ Zeta, alone on its line.\n /b- Beta\n"},
+  };
+  for (const Layout& layout : cases) {
+    ProgramResult result = runInChild([&] {
+      printHelpEntries(layout.entries.data(), layout.entries.size(), '/');
+      return 0;
+    });
+    EXPECT_EQ(result.out, layout.out);
   }
 }
 

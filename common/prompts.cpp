@@ -1,7 +1,10 @@
 #include "prompts.h"
 
 #include <cstring>
+#include <string>
 
+#include "command_line.h"
+#include "exit_status.h"
 #include "letter_case.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -37,7 +40,20 @@ void echoKey(int key) {
 
 }  // namespace
 
-int promptChoice(const char* keys) {
+void noteUnansweredQuestion(const char* question, const char* answer) {
+  noteFailure();
+  static bool said = false;
+  if (said) return;
+  said = true;
+  // The question as shown, without the blanks that wait for the answer.
+  std::string shown = shownName(question, stderr);
+  while (!shown.empty() && std::strchr(" \r\n", shown.back()) != nullptr) shown.pop_back();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: no keyboard to answer \"%s\"; taken as %s.\n", programName(),
+               shown.c_str(), answer);
+}
+
+int promptChoice(const char* keys, const char* question) {
   // When a function key ended the last prompt, its second code comes first,
   // unless another read of the program has taken it meanwhile.
   bool nextIsSecondCode = secondCodeWaiting && keyWaiting();
@@ -47,6 +63,7 @@ int promptChoice(const char* keys) {
     if (key == kNoKeyboard) {
       // Without a keyboard the prompt refuses, whatever the question.
       const char* no = std::strchr(keys, 'n');
+      noteUnansweredQuestion(question, no ? "No" : "a refusal");
       return no ? static_cast<int>(no - keys) : static_cast<int>(std::strlen(keys));
     }
     bool isSecondCode = nextIsSecondCode;
@@ -150,6 +167,9 @@ void reportFailure(FILE* stream, const char* name) {
 }
 
 bool finishStandardOutput() {
+  // Said once: the end of the run checks again after a program's own check.
+  static bool failedBefore = false;
+  if (failedBefore) return false;
   if (std::fflush(stdout) != 0) {
     setErrorFromErrno();
   } else if (std::ferror(stdout)) {
@@ -157,6 +177,7 @@ bool finishStandardOutput() {
   } else {
     return true;
   }
+  failedBefore = true;
   reportFailure(stderr, "standard output");
   return false;
 }

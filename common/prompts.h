@@ -14,8 +14,15 @@
 // pressed. A function key (first code 0) returns strlen(keys), a refusal, and
 // leaves its second code to the next read; a cursor key beeps at both codes.
 // Without a keyboard it returns the index of 'n' when `keys` has one, else
-// strlen(keys).
-int promptChoice(const char* keys);
+// strlen(keys), and notes the run's failure (noteUnansweredQuestion with
+// `question`, the text the prompt showed).
+int promptChoice(const char* keys, const char* question);
+
+// Notes a question that was answered for lack of a keyboard, as `answer`:
+// nobody chose, so the run ends with status 1, and the first such question
+// of a run is named once on standard error, so that a run from cron that did
+// nothing does not pass unnoticed.
+void noteUnansweredQuestion(const char* question, const char* answer);
 
 // The text for an error code (a constant, or a buffer the next call reuses).
 const char* errorText(uint16_t code);
@@ -27,6 +34,7 @@ void reportFailure(FILE* stream, const char* name);
 // Flushes standard output. When its output could not all be written (a full
 // disk), writes the failure line for "standard output" on standard error and
 // returns false, so that the program does not end with the status of success.
+// Once it has failed it goes on returning false without a further line.
 bool finishStandardOutput();
 
 // The date and time text ("%c" of the country information) of a packed DOS

@@ -39,15 +39,12 @@ OptionSyntax converterOptionSyntax(const char* usage) {
   return {
       .usage = usage,
       .bangRule = true,
-      .mustBeAloneStatus = 0,
-      .notSupportedStatus = 0,
-      .unrecognisedStatus = 0,
   };
 }
 
 void printConverterHelp(const ConverterTexts& texts) {
-  std::printf(texts.bannerFormat, texts.major, texts.minor);
-  std::printf("%s\n\n%s\n\n", kCopyrightLine, texts.usage);
+  printVersion(texts.bannerFormat, texts.major, texts.minor);
+  std::printf("\n%s\n\n", texts.usage);
   std::fputs(texts.helpBody, stdout);
 }
 

@@ -22,8 +22,7 @@ struct ConverterTexts {
   const char* destinationMode;  // openShared mode of the destination
 };
 
-// The converters' option protocol: no flag letters, '!' not supported, and
-// every option error ends with status 0.
+// The converters' option protocol: no flag letters, '!' not supported.
 OptionSyntax converterOptionSyntax(const char* usage);
 
 // The converter's help screen: banner, copyright line, empty line, usage

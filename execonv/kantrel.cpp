@@ -1,5 +1,6 @@
 // KANTREL: converts an EXE program with a plain memory image into a COM
 // program or a BIN image.
+#include "exit_status.h"
 #include "kantrel_conversion.h"
 #include "kantrel_texts.h"
 #include "platform/platform_media.h"
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
   KantrelCommandLine commandLine(argc, argv);
   commandLine.scanOptions();
   KantrelConversion conversion;
-  return conversion.run(commandLine);
+  return finishRun(conversion.run(commandLine));
 }

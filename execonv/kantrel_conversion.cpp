@@ -20,8 +20,6 @@ namespace {
 
 const OptionSyntax kSyntax = converterOptionSyntax(kUsage);
 
-const OptionSyntax kSegmentBaseSyntax = {.usage = kUsage, .mustBeAloneStatus = 1};
-constexpr int kSegmentBaseErrorStatus = 1;
 
 // Where in the load image the word that an item names begins.
 uint32_t relocationAddress(const RelocationItem& item) { return uint32_t(item.segment) * 16 + item.offset; }
@@ -71,6 +69,8 @@ using namespace kantrel;
 
 void KantrelCommandLine::showHelp(const char*) { printConverterHelp(kTexts); }
 
+void KantrelCommandLine::showVersion() { printVersion(kBanner, kMajorVersion, kMinorVersion); }
+
 int KantrelCommandLine::handleOption(const char* optionText) { return handleOptionLetters(optionText, kSyntax); }
 
 const char* KantrelCommandLine::handleGroup(const char* group) {
@@ -79,13 +79,13 @@ const char* KantrelCommandLine::handleGroup(const char* group) {
   if (*value == '\0') {
     if (index + 1 >= argc) {
       // The option as typed from its switch character on.
-      optionError(kSegmentBaseSyntax, kSegmentBaseErrorStatus, kNeedsSegmentBase, group - 1);
+      optionError(kSyntax, kNeedsSegmentBase, group - 1);
     }
     value = argv[++index];
   }
   uint32_t base = 0;
   if (!parseSegmentBase(value, base)) {
-    optionError(kSegmentBaseSyntax, kSegmentBaseErrorStatus, kTrailingGarbage, value);
+    optionError(kSyntax, kTrailingGarbage, value);
   }
   segmentBase = base;
   // Nothing behind the s is read as a further option.

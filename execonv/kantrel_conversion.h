@@ -44,6 +44,7 @@ class KantrelCommandLine : public CommandLine {
  public:
   using CommandLine::CommandLine;
   void showHelp(const char* optionText) override;
+  void showVersion() override;
   int handleOption(const char* optionText) override;
 
  protected:

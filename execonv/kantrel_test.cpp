@@ -254,9 +254,9 @@ TEST(Kantrel, OptionErrorsAndTheirStatuses) {
       {{"a.exe", "/S"}, "/S needs a hexadecimal segment base.\n" + kUsage, 1},
       {{"-s10g0", "a.exe"}, "Trailing garbage in hexadecimal number 10g0.\n" + kUsage, 1},
       {{"-s", "12 ", "a.exe"}, "Trailing garbage in hexadecimal number 12 .\n" + kUsage, 1},
-      {{"-x", "a.exe"}, "Unrecognised option 'x' in \"-x\".\n" + kUsage, 0},
-      {{"a.exe", "-!"}, "Option '!' is not supported.\n" + kUsage, 0},
-      {{"-?x"}, "Option '?' must be on its own.\n" + kUsage, 0},
+      {{"-x", "a.exe"}, "Unrecognised option 'x' in \"-x\".\n" + kUsage, 1},
+      {{"a.exe", "-!"}, "Option '!' is not supported.\n" + kUsage, 1},
+      {{"-?x"}, "Option '?' must be on its own.\n" + kUsage, 1},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -1,4 +1,5 @@
 // LOFTRIM: wraps a COM program in an EXE header that needs no relocation.
+#include "exit_status.h"
 #include "loftrim_conversion.h"
 #include "loftrim_texts.h"
 #include "platform/platform_media.h"
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
   LoftrimCommandLine commandLine(argc, argv);
   commandLine.scanOptions();
   LoftrimConversion conversion;
-  return conversion.run(commandLine);
+  return finishRun(conversion.run(commandLine));
 }

@@ -49,6 +49,8 @@ using namespace loftrim;
 
 void LoftrimCommandLine::showHelp(const char*) { printConverterHelp(kTexts); }
 
+void LoftrimCommandLine::showVersion() { printVersion(kBanner, kMajorVersion, kMinorVersion); }
+
 int LoftrimCommandLine::handleOption(const char* optionText) { return handleOptionLetters(optionText, kSyntax); }
 
 // ---------------------------------------------------------------- conversion

@@ -28,6 +28,7 @@ class LoftrimCommandLine : public CommandLine {
  public:
   using CommandLine::CommandLine;
   void showHelp(const char* optionText) override;
+  void showVersion() override;
   int handleOption(const char* optionText) override;
 };
 

@@ -157,7 +157,7 @@ TEST(Loftrim, MakesTheFileWrittenReadOnlyThroughALink) {
   EXPECT_EQ(TempDir::read(dir.file("elsewhere/target.exe")).substr(512), pattern(10));
 }
 
-TEST(Loftrim, EveryOptionErrorEndsWithStatusZero) {
+TEST(Loftrim, EveryOptionErrorEndsWithStatusOne) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-x", "p.com"}, "Unrecognised option 'x' in \"-x\".\n"},
       {{"p.com", "/s"}, "Unrecognised option 's' in \"/s\".\n"},
@@ -170,7 +170,7 @@ TEST(Loftrim, EveryOptionErrorEndsWithStatusZero) {
     dir.write("p.com", pattern(10));
     ProgramResult result = loftrim(dir, args);
     EXPECT_EQ(result.out, message + kUsage);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(exists(dir.file("p.exe")));
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "exit_status.h"
 #include "file_search.h"
 #include "glimmera_pager.h"
 #include "glimmera_screen.h"
@@ -58,6 +59,8 @@ class GlimmeraCommandLine : public CommandLine {
     printHelpScreen(kHelpScreen, switchBefore(optionText));
   }
 
+  void showVersion() override { printVersion(kBanner, kVersionMajor, kVersionMinor); }
+
   int handleOption(const char* optionText) override {
     return handleOptionLetters(optionText, kSyntax);
   }
@@ -68,7 +71,7 @@ class GlimmeraCommandLine : public CommandLine {
     if (foldCase(*group) != 'a') return nullptr;
     char bad = 0;
     const char* rest = readAttributeList(group + 1, switchChar, searchAttributes, &bad);
-    if (rest == nullptr) optionError(kSyntax, 1, kUnrecognisedAttribute, bad, currentArgument());
+    if (rest == nullptr) optionError(kSyntax, kUnrecognisedAttribute, bad, currentArgument());
     return rest;
   }
 };
@@ -119,6 +122,7 @@ class GlimmeraViewer {
 
   // "%s \"%s\"": the text of the current error number and a name.
   void report(const char* name) {
+    noteFailure();
     screen_.writeText(std::string(errorText(currentError())) + " \"" + shownName(name, stdout) +
                       "\"\n");
   }
@@ -148,13 +152,13 @@ class GlimmeraSearch : public FileSearch {
 
 int main(int argc, char** argv) {
   GlimmeraViewer viewer;
-  viewer.startUp();
-
   GlimmeraCommandLine commandLine(argc, argv);
+  // The version lines go out alone, for scripts that read them.
+  if (!commandLine.asksForVersion()) viewer.startUp();
   commandLine.scanOptions();
   if (commandLine.argCount == 0) {
     commandLine.showHelp(kSlashHelp + 1);
-    return 1;
+    return finishRun(1);
   }
 
   for (int16_t i = 0; i < commandLine.argCount; ++i) {
@@ -162,14 +166,17 @@ int main(int argc, char** argv) {
     if (strcmp(operand, kStandardInput) == 0) {
       GlimmeraViewer::Shown shown = viewer.showStream(stdin, operand);
       clearerr(stdin);
-      if (shown == GlimmeraViewer::Shown::kStopped) return finishStandardOutput() ? 0 : 1;
+      if (shown == GlimmeraViewer::Shown::kStopped) return finishRun();
       continue;
     }
     FileSpec spec(operand, ':', "\\/");
     GlimmeraSearch search(spec, viewer);
     int result = search.search("");
-    if (result < 0) break;
+    if (result < 0) {
+      noteFailure();
+      break;
+    }
     if (result == 0) viewer.report(operand);
   }
-  return finishStandardOutput() ? 0 : 1;
+  return finishRun();
 }

@@ -238,7 +238,8 @@ TEST(GlimmeraTerminalTest, WildcardShowsEachMatchEscGoesToTheNextAndALockedOneIs
   ASSERT_TRUE(terminal.start({"*.txt"}, dir.path()));
   // Esc at every prompt: one.txt stops at its first prompt, two.txt is shown
   // whole, in whichever order the directory gives them.
-  EXPECT_EQ(terminal.answerPrompts(2, kEsc), 0);
+  // The locked file was not shown: a failure of the run.
+  EXPECT_EQ(terminal.answerPrompts(2, kEsc), 1);
   close(holder);
 
   const std::string& output = terminal.output();
@@ -320,7 +321,7 @@ TEST(GlimmeraTerminalTest, OutputToAFileKeepsTheBytesWhileThePromptsStayOnTheTer
     EXPECT_EQ(terminal.screen().rowText(24), padded(kPrompt));
     terminal.press(" ");
   }
-  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.waitExit(), 1);  // missing.txt
   EXPECT_EQ(terminal.screen().rowText(24), padded(""));  // what the model knew: nothing
   EXPECT_EQ(terminal.output().find("first1"), std::string::npos);
 
@@ -373,7 +374,7 @@ std::string helpScreen(char switchChar, char sSign) {
          "GLIMMERA [/Help] [/Options[-|+]] Filespecs ...\n"
          "         Enhanced wildcards *,?,[],{} may be used in Filespecs.\n\n"
          "Where the options are ('+' means currently enabled) :\n" +
-         " " + switchChar + "s" + sSign + " Search subdirectories.             \n" + " " +
+         " " + switchChar + "s" + sSign + " Search subdirectories.\n" + " " +
          switchChar + "a  Include/Exclude files by attribute +|-[ndvRASH]\n";
 }
 
@@ -391,7 +392,7 @@ TEST(GlimmeraOptionsTest, HelpScreenAndOptionErrorsOnAClearedScreen) {
       {{"/s", "/HELP"}, helpScreen('/', '+'), 0},
       {{"/s/?"}, helpScreen('/', '+'), 0},
       {{"/s?", "x"}, "Option '?' must be on its own.\n" + kUsageLine, 1},
-      {{"/sa", "x"}, "Unrecognised option 'a' in \"/sa\".\n" + kUsageLine, 0},
+      {{"/sa", "x"}, "Unrecognised option 'a' in \"/sa\".\n" + kUsageLine, 1},
       {{"/ax", "x"},
        "Unrecognised attribute 'x' in \"/ax\".  Use N, D, V, R, A, S, or H.\n" + kUsageLine, 1},
   };
@@ -414,14 +415,15 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryByteGoesOutAndFailuresAreReported) 
     std::vector<std::string> args;
     std::string input;
     std::string out;  // behind the clear-screen sequence
+    int status;
   };
   const Case cases[] = {
-      {{"art.ans"}, "", art},
-      {{"-"}, "from a pipe\n", "from a pipe\n"},
-      {{"nothing.*"}, "", "File not found \"nothing.*\"\n"},
-      {{"/s", "deep.ans"}, "", "deep\n"},
-      {{"/a+h", ".h*"}, "", "hidden\n"},
-      {{"/a", "sub"}, "", "Access denied \"sub\"\n"},  // a directory cannot be shown
+      {{"art.ans"}, "", art, 0},
+      {{"-"}, "from a pipe\n", "from a pipe\n", 0},
+      {{"nothing.*"}, "", "File not found \"nothing.*\"\n", 1},
+      {{"/s", "deep.ans"}, "", "deep\n", 0},
+      {{"/a+h", ".h*"}, "", "hidden\n", 0},
+      {{"/a", "sub"}, "", "Access denied \"sub\"\n", 1},  // a directory cannot be shown
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.args.back());
@@ -430,7 +432,7 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryByteGoesOutAndFailuresAreReported) 
     options.input = test.input;
     ProgramResult result = runProgram("glimmera", test.args, options);
     EXPECT_EQ(result.out, kClear + test.out);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, test.status);
   }
 }
 

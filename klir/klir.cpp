@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exit_status.h"
 #include "file_search.h"
 #include "klir_command_line.h"
 #include "klir_search.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   if (commandLine.argCount == 0) {
     puts(klir::kIncorrectArguments);
     commandLine.showHelpWithSlash();
-    return 1;
+    return finishRun(1);
   }
 
   const KlirSettings& settings = klirSettings;
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     if (strcmp(operand, "-") == 0) {
       fflush(stdout);
       fputs(klir::kStandardInput, stderr);
-      return 1;
+      return finishRun(1);
     }
     FileSpec spec(operand);
     KlirSearch search(spec, settings.subdirectories, 0);
@@ -55,8 +56,12 @@ int main(int argc, char** argv) {
     if (!settings.assumeYes && !settings.promptEach && !confirmSpecification(spec)) continue;
 
     int result = search.search("");
-    if (result < 0) break;
+    if (result < 0) {
+      noteFailure();
+      break;
+    }
     if (result == 0) {
+      noteFailure();
       fflush(stdout);
       reportFailure(stderr, operand);
     } else {
@@ -64,5 +69,5 @@ int main(int argc, char** argv) {
     }
   }
   printf(klir::kTotals, static_cast<unsigned long>(total), total == 1 ? "" : "s");
-  return 0;
+  return finishRun();
 }

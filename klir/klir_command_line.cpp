@@ -52,6 +52,8 @@ void KlirCommandLine::showHelp(const char* optionText) {
   printHelpScreen(screen, switchBefore(optionText));
 }
 
+void KlirCommandLine::showVersion() { printVersion(klir::kBanner, klir::kMajor, klir::kMinor); }
+
 void KlirCommandLine::showHelpWithSlash() {
   static const char slashHelp[] = "/?";
   showHelp(slashHelp + 1);
@@ -66,6 +68,6 @@ const char* KlirCommandLine::handleGroup(const char* group) {
   if (foldCase(group[0]) != 'a') return nullptr;
   char bad = 0;
   const char* end = readAttributeList(group + 1, switchBefore(group), klirSettings.mask, &bad);
-  if (end == nullptr) optionError(kSyntax, 1, klir::kBadAttribute, bad);
+  if (end == nullptr) optionError(kSyntax, klir::kBadAttribute, bad);
   return end;
 }

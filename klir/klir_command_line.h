@@ -8,6 +8,7 @@ class KlirCommandLine : public CommandLine {
   KlirCommandLine(int argc, char** argv);
 
   void showHelp(const char* optionText) override;
+  void showVersion() override;
   int handleOption(const char* optionText) override;
 
   // The help screen with '/' as switch character, after a usage error.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "klir_settings.h"
+#include "exit_status.h"
 #include "klir_texts.h"
 #include "platform/platform.h"
 #include "prompts.h"
@@ -35,7 +36,7 @@ void printListingLine(const FindEntry& entry, const std::string& shownPath, int 
 bool askYesNo(const char* question) {
   fputs(question, stdout);
   fflush(stdout);
-  if (promptChoice("ny") == 1) {
+  if (promptChoice("ny", question) == 1) {
     puts(klir::kYes);
     return true;
   }
@@ -53,10 +54,12 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
   // that it stays writable even when it is then answered No or left alone.
   if (entry.attributes & kAttrReadOnly) {
     if (!settings.overrideReadOnly) {
+      noteFailure();
       if (settings.verbose) printf(klir::kReadOnlySkipped, width, shownPath.c_str());
       return 0;
     }
     if (setFoundAttributes(prefix, relative.c_str(), entry.attributes & ~kAttrReadOnly) != 0) {
+      noteFailure();
       if (settings.verbose) printf(klir::kCannotUnprotect, width, shownPath.c_str());
       return 0;
     }
@@ -74,6 +77,7 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
     if (isDotOrDotDot(entry.name)) return 0;
     if (!settings.removeDirectories || settings.noAction) return 1;
     if (deleteFoundEntry(prefix, relative.c_str(), true) == 0) return 1;
+    noteFailure();
     reportFailure(stdout, fullPath);
     return 0;
   }
@@ -82,11 +86,13 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
   // leaves the file in place and uncounted. A symbolic link is deleted as
   // itself; whatever it points to is not touched.
   if (settings.zero && !settings.noAction && zeroFoundFile(prefix, relative.c_str()) < 0) {
+    noteFailure();
     reportFailure(stdout, fullPath);
     return 0;
   }
   if (settings.noAction) return 1;
   if (deleteFoundEntry(prefix, relative.c_str(), false) != 0) {
+    noteFailure();
     reportFailure(stdout, fullPath);
     return 0;
   }

@@ -46,10 +46,10 @@ TEST(KlirTest, NoOperandShowsTheHelpScreenWithSlash) {
                 kUsage +
                 "     Enhanced wildcards *,?,[],{} may be used in Filespecs.\n\n"
                 "Where the options are ('+' means currently enabled) :\n"
-                " /s+ Search subdirectories               /d- Remove directories also            "
-                " /n- No action, just display filenames   /p- Prompt before deleting             "
-                " /r- Override READ-ONLY protection       /v+ Display names as deleted           "
-                " /y- Assume yes to initial prompt        /z- Zero contents of file              "
+                " /s+ Search subdirectories               /d- Remove directories also\n"
+                " /n- No action, just display filenames   /p- Prompt before deleting\n"
+                " /r- Override READ-ONLY protection       /v+ Display names as deleted\n"
+                " /y- Assume yes to initial prompt        /z- Zero contents of file\n"
                 " /a  Include/Exclude file by attribute +|-[ndvRASH]\n");
 }
 
@@ -62,12 +62,12 @@ struct OptionCase {
 TEST(KlirTest, OptionErrors) {
   TempDir dir;
   const OptionCase cases[] = {
-      {{"-sa", "x"}, "Unrecognised option 'a' in \"-sa\".\n" + kUsage, 0},
+      {{"-sa", "x"}, "Unrecognised option 'a' in \"-sa\".\n" + kUsage, 1},
       {{"-a+q", "x"}, "Unrecognised attribute 'q'.  Use N, D, V, R, A, S, or H.\n" + kUsage, 1},
       {{"/a+", "x"}, std::string("Unrecognised attribute '") + '\0' + "'.  Use N, D, V, R, A, S, or H.\n" + kUsage, 1},
-      {{"-!", "x"}, "Option '!' is not supported.\n" + kUsage, 0},
+      {{"-!", "x"}, "Option '!' is not supported.\n" + kUsage, 1},
       {{"-s?", "x"}, "Option '?' must be on its own.\n" + kUsage, 1},
-      {{"-x", "x"}, "Unrecognised option 'x' in \"-x\".\n" + kUsage, 0},
+      {{"-x", "x"}, "Unrecognised option 'x' in \"-x\".\n" + kUsage, 1},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -194,7 +194,7 @@ TEST(KlirTest, OperandsOptionsAfterThemAndStandardInput) {
   EXPECT_TRUE(exists(dir.file("b.bak")));
 
   result = klir(dir, {"nothing.*", "b.bak", "missing/x", "-yv-"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "File not found \"nothing.*\"\nPath not found \"missing/x\"\n");
   EXPECT_EQ(result.out, "       1 file deleted.\n");
 }
@@ -263,7 +263,7 @@ TEST(KlirTest, AWipeThatCannotBeWrittenLeavesTheFile) {
   RunOptions options;
   options.workingDirectory = dir.file("fs");
   ProgramResult result = runProgram("klir", {"/y/z/v-", "sparse.dat"}, options);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "No space left on device\n \"sparse.dat\"\n       0 files deleted.\n");
   EXPECT_TRUE(exists(file));
 }
@@ -407,7 +407,8 @@ TEST(KlirTest, ANameSwappedForALinkWhileAskedAboutIsNotFollowed) {
   ASSERT_TRUE(session.pty.type("y"));
   // The link goes as itself, its target neither zeroed nor deleted.
   ASSERT_TRUE(session.pty.waitFor("Yes\r\n       1 file deleted.\r\n")) << session.pty.output();
-  EXPECT_EQ(session.pty.waitExit(), 0);
+  // The entry that could not be deleted is a failure of the run.
+  EXPECT_EQ(session.pty.waitExit(), 1);
   EXPECT_FALSE(exists(session.dir.file("t/g.bak")));
   EXPECT_EQ(TempDir::read(session.dir.file("moved/f.bak")), "mine");
   EXPECT_EQ(treeListing(outside.path()), before);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "exit_status.h"
 #include "file_search.h"
 #include "platform/platform.h"
 #include "platform/platform_media.h"
@@ -51,6 +52,10 @@ class SwafCommandLine : public CommandLine {
 
   void showHelp(const char* optionText) override { printHelp(switchBefore(optionText)); }
 
+  void showVersion() override {
+    printVersion(swaf_text::kBanner, swaf_text::kMajor, swaf_text::kMinor);
+  }
+
   int handleOption(const char* optionText) override {
     return handleOptionLetters(optionText, swafSyntax());
   }
@@ -76,7 +81,7 @@ class SwafCommandLine : public CommandLine {
 [[noreturn]] void usageError(const char* message) {
   puts(message);
   printUsage(swaf_text::kUsage);
-  exit(1);
+  endRun(1);
 }
 
 // The drive and directory where the SWA files lie, from the <drive>
@@ -105,7 +110,7 @@ int main(int argc, char** argv) {
 
   if (count == 0 && operation == 0) {
     printHelp('/');
-    return 1;
+    return finishRun(1);
   }
   if (operation == 0) usageError(swaf_text::kSpecifyOne);
   if (count < 1 || count > 2) usageError(swaf_text::kArgumentCount);
@@ -121,6 +126,6 @@ int main(int argc, char** argv) {
   if (operation == (kGet | kPut)) usageError(swaf_text::kOnlyOne);
   printf(swaf_text::kBanner, swaf_text::kMajor, swaf_text::kMinor);
   treatFileSizeLimitAsFull();
-  if (operation == kGet) return swafGet(file, swaPath, drive.c_str());
-  return swafPut(file, swaPath, drive.c_str(), fileSpec.name.c_str());
+  if (operation == kGet) return finishRun(swafGet(file, swaPath, drive.c_str()));
+  return finishRun(swafPut(file, swaPath, drive.c_str(), fileSpec.name.c_str()));
 }

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "platform/platform.h"
+#include "prompts.h"
 #include "swaf_texts.h"
 #include "platform/terminal.h"
 
@@ -62,6 +63,7 @@ bool waitForDisk(uint32_t disk, const char* drive) {
 OverwriteAnswer askOverwrite() {
   for (;;) {
     int key = readKeyPress();
+    if (key == kNoKeyboard) noteUnansweredQuestion(swaf_text::kOverwriteQuestion, "Quit");
     OverwriteAnswer answer;
     const char* word;
     switch (key == kNoKeyboard ? 'q' : key < 0x100 ? foldCase(static_cast<char>(key)) : 0) {

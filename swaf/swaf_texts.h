@@ -51,6 +51,8 @@ constexpr char kTooLarge[] =
 // GET.
 constexpr char kGetProgress[] = "  %% %s (Disc %lu)\r";
 constexpr char kGetOverwrite[] = "%s exists, Overwrite (Yes/No/All/Quit) ? ";
+// Both overwrite questions as named when no keyboard can answer them.
+constexpr char kOverwriteQuestion[] = "... exists, Overwrite (Yes/No/All/Quit) ?";
 constexpr char kHeaderReadFailure[] = "%s, \"%s\"\n";
 constexpr char kOutOfSpace[] = "Out of space for %s.\n";
 constexpr char kAlreadyRead[] = "Q: Disk %lu has already been read.\n";

@@ -1,6 +1,8 @@
 // TOGGLARY: sets, clears or toggles Num Lock, Caps Lock and Scroll Lock.
 #include <cstdio>
 
+#include "exit_status.h"
+
 #include "platform/terminal.h"
 #include "togglary_command_line.h"
 #include "togglary_texts.h"
@@ -25,12 +27,12 @@ int main(int argc, char** argv) {
   // success.
   if (!readable) {
     fprintf(stderr, togglary::kCannotRead, reason);
-    return 1;
+    return finishRun(1);
   }
   if (!locks.write(shiftStateWithSwitches(shiftState, switches), reason)) {
     fprintf(stderr, togglary::kCannotWrite, reason);
-    return 1;
+    return finishRun(1);
   }
   if (commandLine.argCount != 0) puts(togglary::kExtraneous);
-  return 0;
+  return finishRun();
 }

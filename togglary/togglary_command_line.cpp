@@ -40,6 +40,10 @@ void TogglaryCommandLine::showHelp(const char* optionText) {
   printHelpScreen(screen, switchBefore(optionText));
 }
 
+void TogglaryCommandLine::showVersion() {
+  printVersion(togglary::kBanner, togglary::kMajor, togglary::kMinor);
+}
+
 int TogglaryCommandLine::handleOption(const char* optionText) {
   return handleOptionLetters(optionText, syntax_);
 }

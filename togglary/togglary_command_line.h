@@ -22,6 +22,7 @@ class TogglaryCommandLine : public CommandLine {
   TogglaryCommandLine(int argc, char** argv, LockSwitches& switches);
 
   void showHelp(const char* optionText) override;
+  void showVersion() override;
   int handleOption(const char* optionText) override;
 
  private:

@@ -68,8 +68,8 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
       {N, {"-n-c+s"}, C | S, "", 0},
       {0, {"/c", "extra"}, C, "Extraneous parts of the command line have been ignored.\n", 0},
       {N, {"-c?"}, N, "Option '?' must be on its own.\n" + kUsage, 1},
-      {N, {"-x"}, N, "Unrecognised option 'x' in \"-x\".\n" + kUsage, 0},
-      {N, {"-n!"}, N, "Unrecognised option '!' in \"-n!\".\n" + kUsage, 0},
+      {N, {"-x"}, N, "Unrecognised option 'x' in \"-x\".\n" + kUsage, 1},
+      {N, {"-n!"}, N, "Unrecognised option '!' in \"-n!\".\n" + kUsage, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
@@ -92,8 +92,8 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
             "Copyright (c) 1993 The Brindle Tool Suite authors.\n"
             "\n" + kUsage + "\n"
             "Where the options are ('+' means currently enabled) :\n"
-            " /n+ Alter the state of NUMLOCK          /c+ Alter the state of CAPS LOCK       "
-            " /s- Alter the state of SCROLL LOCK     \n");
+            " /n+ Alter the state of NUMLOCK          /c+ Alter the state of CAPS LOCK\n"
+            " /s- Alter the state of SCROLL LOCK\n");
   EXPECT_EQ(console.locks(), K_NUMLOCK);
 }
 

@@ -1,4 +1,5 @@
 // TYPON: prints Protext documents as paged plain text.
+#include "exit_status.h"
 #include "typon_command_line.h"
 #include "typon_run.h"
 #include "typon_texts.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     // The help screen as after "/?".
     static const char helpRequest[] = "/?";
     commandLine.showHelp(helpRequest + 1);
-    return 1;
+    return finishRun(1);
   }
-  return printDocuments(commandLine.args.data(), commandLine.argCount, typonSettings);
+  return finishRun(printDocuments(commandLine.args.data(), commandLine.argCount, typonSettings));
 }

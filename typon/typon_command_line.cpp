@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "exit_status.h"
+
 #include "typon_texts.h"
 
 TyponSettings typonSettings;
@@ -18,8 +20,7 @@ TyponCommandLine::TyponCommandLine(int argc, char** argv, TyponSettings& setting
 }
 
 void TyponCommandLine::showHelp(const char*) {
-  printf(typon::kBanner, typon::kMajor, typon::kMinor);
-  puts(kCopyrightLine);
+  showVersion();
   puts("");
   puts(typon::kUsage);
   puts("");
@@ -28,6 +29,8 @@ void TyponCommandLine::showHelp(const char*) {
   puts(typon::kDescription);
   puts(typon::kSupplier);
 }
+
+void TyponCommandLine::showVersion() { printVersion(typon::kBanner, typon::kMajor, typon::kMinor); }
 
 int TyponCommandLine::handleOption(const char* optionText) {
   return handleOptionLetters(optionText, syntax_);
@@ -38,8 +41,7 @@ const char* TyponCommandLine::handleGroup(const char* group) {
   const char* at = group + 1;
   if (*at == '\0' || *at == switchChar) {
     printf(typon::kViewSwitchMissing, group[0], typon::kUsage);
-    fflush(stdout);
-    exit(1);
+    endRun(1);
   }
   for (; *at != '\0' && *at != switchChar; ++at) {
     int16_t* view = nullptr;
@@ -47,7 +49,7 @@ const char* TyponCommandLine::handleGroup(const char* group) {
       case 's': view = &settings_.showSpaces; break;
       case 't': view = &settings_.showTabs; break;
       case 'v': view = &settings_.showCodes; break;
-      default: optionError(syntax_, 1, typon::kUnknownViewSwitch, *at);
+      default: optionError(syntax_, typon::kUnknownViewSwitch, *at);
     }
     if (at[1] == '+' || at[1] == '-') {
       *view = at[1] == '+';
@@ -60,6 +62,6 @@ const char* TyponCommandLine::handleGroup(const char* group) {
 }
 
 const char* TyponCommandLine::handleLetter(const char* at) {
-  if (foldCase(*at) == 'v') optionError(syntax_, 1, typon::kMustBeOnItsOwn, *at);
+  if (foldCase(*at) == 'v') optionError(syntax_, typon::kMustBeOnItsOwn, *at);
   return nullptr;
 }

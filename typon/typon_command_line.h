@@ -13,6 +13,7 @@ class TyponCommandLine : public CommandLine {
   TyponCommandLine(int argc, char** argv, TyponSettings& settings);
 
   void showHelp(const char* optionText) override;
+  void showVersion() override;
   int handleOption(const char* optionText) override;
 
  protected:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exit_status.h"
 #include "platform/platform.h"
 #include "prompts.h"
 #include "typon_texts.h"
@@ -11,6 +12,7 @@ namespace {
 
 // Writes the failure line for `name` after what was printed before it.
 void reportDocumentFailure(DocumentPrinter& printer, const char* name) {
+  noteFailure();
   uint16_t code = currentError();
   printer.flush();
   setCurrentError(code);

@@ -60,8 +60,8 @@ TEST(Typon, OptionErrors) {
       {{"-a?"}, "Option '?' must be on its own.\n" + kUsage + "\n", 1},
       // With '-' as switch character, "a-" clears a and 'v' is inside the group.
       {{"-a-vt"}, "Option 'v' must be on its own.\n" + kUsage + "\n", 1},
-      {{"-!", "x"}, "Option '!' is not supported.\n" + kUsage + "\n", 0},
-      {{"-q", "x"}, "Unrecognised option 'q' in \"-q\".\n" + kUsage + "\n", 0},
+      {{"-!", "x"}, "Option '!' is not supported.\n" + kUsage + "\n", 1},
+      {{"-q", "x"}, "Unrecognised option 'q' in \"-q\".\n" + kUsage + "\n", 1},
   };
   for (const Case& c : cases) {
     ProgramResult result = runProgram("typon", c.args);
@@ -113,11 +113,11 @@ TEST(Typon, OperandsTitlesAndFailures) {
   ProgramResult result = runProgram("typon", {first, missing, "-", second, "-ta"}, stdinOptions);
   EXPECT_EQ(result.out, "\nDocument " + first + ":\n\none\n\f" + "File not found \"" + missing + "\"\n" +
                             "\nDocument -:\n\nin\n\f" + "\nDocument " + second + ":\n\ntwo\n\f");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);  // missing.pro
 
   ProgramResult directory = runProgram("typon", {dir.path(), first, "-a"});
   EXPECT_EQ(directory.out, "Access denied \"" + dir.path() + "\"\none\n\f");
-  EXPECT_EQ(directory.status, 0);
+  EXPECT_EQ(directory.status, 1);
 }
 
 // No document makes TYPON wait: a FIFO that nothing writes into is reported

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exit_status.h"
 #include "settings.h"
 #include "vult_texts.h"
 
@@ -19,9 +20,6 @@ const OptionSyntax kSyntax = {
     .flags = kFlags,
     .flagCount = sizeof kFlags / sizeof kFlags[0],
     .bangRule = true,
-    .mustBeAloneStatus = 1,
-    .notSupportedStatus = 0,
-    .unrecognisedStatus = 0,
 };
 
 const HelpEntry kHelpEntries[] = {
@@ -70,6 +68,10 @@ void VultCommandLine::showHelp(const char* optionText) {
   printHelpScreen(kHelpScreen, switchBefore(optionText));
 }
 
+void VultCommandLine::showVersion() {
+  printVersion(vult_text::kBanner, vult_text::kMajorVersion, vult_text::kMinorVersion);
+}
+
 int VultCommandLine::handleOption(const char* optionText) {
   return handleOptionLetters(optionText, kSyntax);
 }
@@ -87,7 +89,7 @@ const char* VultCommandLine::handleGroup(const char* group) {
   if (letter == 'a') {
     char bad = 0;
     const char* after = readAttributeList(group + 1, separator, vultSettings.attributes, &bad);
-    if (after == nullptr) optionError(kSyntax, 1, vult_text::kBadAttribute, bad);
+    if (after == nullptr) optionError(kSyntax, vult_text::kBadAttribute, bad);
     return after;
   }
   if (letter == 'o') {
@@ -99,7 +101,7 @@ const char* VultCommandLine::handleGroup(const char* group) {
 
 const char* VultCommandLine::handleLetter(const char* at) {
   const char letter = foldCase(*at);
-  if (letter == 'a' || letter == 'o') optionError(kSyntax, 1, vult_text::kMustBeAlone, *at);
+  if (letter == 'a' || letter == 'o') optionError(kSyntax, vult_text::kMustBeAlone, *at);
   return nullptr;
 }
 
@@ -108,6 +110,7 @@ const char* VultCommandLine::readSortListFromNextArgument(char separator) {
     const char option[] = {separator, 'o', '\0'};
     printf(vult_text::kNeedsSortList, option);
     printUsage(vult_text::kUsage);
+    noteFailure();
     return "";
   }
   // The next argument is the list; a switch character in it starts further
@@ -125,7 +128,7 @@ const char* VultCommandLine::readSortList(const char* list, char separator) {
       ++at;
     }
     key.letter = sortKeyLetter(*at);
-    if (key.letter == 0) optionError(kSyntax, 1, vult_text::kBadSortKey, *at);
+    if (key.letter == 0) optionError(kSyntax, vult_text::kBadSortKey, *at);
     ++at;
     // A key beyond the sixth is checked, not stored.
     if (sortKeysGiven < kMaxSortKeys) {

@@ -14,6 +14,9 @@ class VultCommandLine : public CommandLine {
   // the settings as they stand.
   void showHelp(const char* optionText) override;
 
+  // The banner and the copyright line.
+  void showVersion() override;
+
   // Reads one option argument into vultSettings; returns 1, or ends the
   // program on a help request or an option error.
   int handleOption(const char* optionText) override;

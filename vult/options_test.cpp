@@ -159,15 +159,15 @@ TEST(VultOptionsTest, OptionErrorsAndTheirStatuses) {
     std::string out;
     int status;
   } cases[] = {
-      {{"/s!"}, "Option '!' is not supported.\n", 0},
+      {{"/s!"}, "Option '!' is not supported.\n", 1},
       {{"/sa+h"}, "Option 'a' must be on its own.\n", 1},
       {{"/sO"}, "Option 'O' must be on its own.\n", 1},
       {{"/?x"}, "Option '?' must be on its own.\n", 1},
       {{"/s?"}, "Option '?' must be on its own.\n", 1},
-      {{"/writex"}, "Unrecognised option 'w' in \"/writex\".\n", 0},
-      {{"/write/s"}, "Unrecognised option 'w' in \"/write/s\".\n", 0},
-      {{"-o", "-d"}, "Unrecognised option 'd' in \"-d\".\n", 0},
-      {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n", 0},
+      {{"/writex"}, "Unrecognised option 'w' in \"/writex\".\n", 1},
+      {{"/write/s"}, "Unrecognised option 'w' in \"/write/s\".\n", 1},
+      {{"-o", "-d"}, "Unrecognised option 'd' in \"-d\".\n", 1},
+      {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n", 1},
       {{"/aX"}, "Unrecognised attribute 'X'.  Use N, D, V, R, A, S, or H.\n", 1},
       {{"/a+"}, "Unrecognised attribute '" + kNul + "'.  Use N, D, V, R, A, S, or H.\n", 1},
       {{"/onq"}, "Unrecognised sort option 'q'.  Use U, N, E, D, S, Y, or G.\n", 1},
@@ -189,7 +189,8 @@ TEST(VultOptionsTest, MissingSortListIsReportedAndTheListingFollows) {
   dir.write("a.txt", "");
   const ProgramResult result =
       runProgram("vult", {"/b", "/o"}, inDirectory(dir));
-  EXPECT_EQ(result.status, 0);
+  // An option error, though the listing goes on.
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out.rfind(std::string("/o needs a list of sort orders.\n") + vult_text::kUsage +
                                  "\nScanning ...\r",
                              0),
@@ -202,12 +203,9 @@ std::string helpScreen(char s, const char* toggles) {
   auto mark = [&](int i) { return toggles[i] == '1' ? '+' : '-'; };
   char entries[512];
   snprintf(entries, sizeof entries,
-           " %cs%c Search subdirectories.             "
-           " %cn%c Do not sort.                       "
-           " %cb%c Brief display (no attr/date) format"
-           " %cp%c Pause every 24 files.              "
-           " %cf%c Full name (includes path) format   "
-           " %cl%c Lower case output                  ",
+           " %cs%c Search subdirectories.              %cn%c Do not sort.\n"
+           " %cb%c Brief display (no attr/date) format %cp%c Pause every 24 files.\n"
+           " %cf%c Full name (includes path) format    %cl%c Lower case output\n",
            s, mark(0), s, mark(1), s, mark(2), s, mark(3), s, mark(4), s, mark(5));
   return std::string("VULT    V2.04 Extended directory display.\n") + kCopyrightLine + "\n\n" +
          "VULT [/Help] [/Options[+|-]] Filespecs ...\n"

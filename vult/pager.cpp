@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "prompts.h"
 #include "settings.h"
 #include "platform/terminal.h"
 #include "vult_texts.h"
@@ -54,8 +55,11 @@ bool Pager::prompt() {
     answered = true;
     if (key == kKeyEnter) {
       // a full page follows
-    } else if (key == kKeyEscape || key == kNoKeyboard) {
+    } else if (key == kKeyEscape) {
+      stop = true;
+    } else if (key == kNoKeyboard) {
       // Without a keyboard nobody can answer: stop rather than wait forever.
+      noteUnansweredQuestion(vult_text::kPagerQuestion, "Esc");
       stop = true;
     } else if (key == ' ') {
       lineCount_ = static_cast<uint16_t>(pageLength_ - 1);

@@ -259,7 +259,8 @@ TEST(VultPagerTest, WithoutAKeyboardThePromptStopsTheListingInsteadOfWaiting) {
   TempDir dir;
   makeFiles(dir, 30);
   std::string output;
-  EXPECT_EQ(runWithoutKeyboard(dir, {"/b", "f*"}, output), 0);
+  // Stopped for lack of an answer: a failure of the run.
+  EXPECT_EQ(runWithoutKeyboard(dir, {"/b", "f*"}, output), 1);
   EXPECT_NE(output.find(linesOf(0, 23) + kPromptBytes + kErase + " 24 Files,  30 files scanned.\r\n"),
             std::string::npos)
       << output;

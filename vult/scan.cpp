@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "exit_status.h"
 #include "pager.h"
 #include "platform/platform.h"
 #include "prompts.h"
@@ -50,6 +51,7 @@ VultSearch::VultSearch(const FileSpec& spec, Workspace& workspace, Listing& list
 namespace {
 
 void reportNoRoom(const char* fullPath) {
+  noteFailure();
   fprintf(stderr, vult_text::kNoRoomForSort, shownName(fullPath, stderr).c_str());
 }
 
@@ -67,7 +69,7 @@ int16_t VultSearch::processEntry(const char*, const char* subdirectory, const ch
     return -1;
   }
   if (vultSettings.noSort) {
-    if (!listing_.printRecord(record)) exit(1);  // Esc: no totals
+    if (!listing_.printRecord(record)) endRun(1);  // Esc: no totals
     return 0;
   }
   if (!workspace_.keepCurrent()) {
@@ -86,8 +88,12 @@ bool searchSpecification(const char* spec, Workspace& workspace, Listing& listin
   const FileSpec fileSpec(spec, ':', "\\/");
   VultSearch search(fileSpec, workspace, listing);
   const int result = search.search("");
-  if (result < 0) return false;
+  if (result < 0) {
+    noteFailure();
+    return false;
+  }
   if (result == 0) {
+    noteFailure();
     reportFailure(stderr, spec);
   } else {
     scanned += search.scanned;
@@ -137,7 +143,7 @@ int runVult(const char* const* specs, int count) {
     if (strcmp(specs[i], "-") == 0) {
       fflush(stdout);
       fputs(vult_text::kStandardInput, stderr);
-      exit(1);
+      endRun(1);
     }
     if (!searchSpecification(specs[i], workspace, listing, scanned)) break;
   }

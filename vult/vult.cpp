@@ -1,6 +1,7 @@
 // VULT: the extended directory listing.
 #include <cstdio>
 
+#include "exit_status.h"
 #include "options.h"
 #include "scan.h"
 #include "settings.h"
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
   resetVultSettings();
   VultCommandLine commandLine(argc, argv);
   commandLine.scanOptions();
-  return runVult(commandLine.args.data(), commandLine.argCount);
+  return finishRun(runVult(commandLine.args.data(), commandLine.argCount));
 }

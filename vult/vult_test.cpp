@@ -271,7 +271,7 @@ TEST(VultTest, WorkspaceHoldsAtMost1999Records) {
   // The 2000th match and every later one is refused by name; the rest are
   // listed and counted.
   result = vult(dir, {"/b", "a*", "b*"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(listedLines(result.out).size(), 1999u);
   std::vector<std::string> refused;
   for (size_t start = 0, end; (end = result.err.find('\n', start)) != std::string::npos;
@@ -311,7 +311,7 @@ TEST(VultTest, TotalsWithSingularAndPlural) {
 
   // Nothing matched: one line per file specification, then zero totals.
   result = vult(dir, {"nothing*", "none.txt"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "File not found \"nothing*\"\nFile not found \"none.txt\"\n");
   EXPECT_EQ(result.out, kScanningDone +
                             "               0 Bytes in   0 Files,   0 files scanned.\n"

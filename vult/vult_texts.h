@@ -46,6 +46,8 @@ inline constexpr char kBytesAllocated[] = "       %9lu Byte%s allocated.\n";
 // bytes of a left-pointing triangle, a horizontal line and a corner.
 inline constexpr char kPagerPrompt[] =
     "More: [\x11\xC4\xD9] = Screen,[ ] = One,[C]ontinuous,[Esc] ?\r";
+// The prompt as named on standard error when no keyboard can answer it.
+inline constexpr char kPagerQuestion[] = "More: [Enter] = Screen,[ ] = One,[C]ontinuous,[Esc] ?";
 // 51 blanks: exactly the width of the prompt.
 inline constexpr char kPagerErase[] = "                                                   \r";
 

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     std::printf("Choose (%s) ? ", keys);
     std::fflush(stdout);
-    int choice = promptChoice(keys);
+    int choice = promptChoice(keys, "Choose");
     std::printf("[%d]\n", choice);
     std::fflush(stdout);
   }
