@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# SWAF against split and cat: PUT then GET of a 1 GiB file of random bytes
-# onto one large medium (one diskette, no terminal: the first pause goes
-# on), against split into one piece followed by cat of that piece, the same
-# round trip with the Linux tools. One run of each; prints the times and the
-# ratio (SWAF should take at most 1.5 times as long). Both restored files
-# must equal the original byte for byte. Each round trip starts and ends
-# with sync, so that neither pays for the other's write-back.
+# SWAF against cp: PUT of a file of random bytes onto one large medium (one
+# diskette, no terminal: the first pause goes on), and GET of it back, each
+# set beside cp copying the same bytes to the same place, both commands in
+# one hyperfine run. Prints the ratios of wall and CPU time (SWAF should
+# take at most 1.3 times as long as cp) and the system calls per MiB that
+# each side makes (strace -c). The restored file must equal the original
+# byte for byte.
 #
 #   bench/swaf_vs_split_cat.sh BUILD_DIR [SIZE_MIB]
 set -euo pipefail
@@ -14,43 +14,55 @@ build=$(cd "${1:?usage: $0 BUILD_DIR [SIZE_MIB]}" && pwd)
 size_mib=${2:-1024}
 swaf=$build/bin/swaf
 [ -x "$swaf" ] || { echo "no $swaf" >&2; exit 1; }
+command -v hyperfine > /dev/null || { echo "hyperfine is missing (scripts/install-deps)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/swaf-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/medium" "$work/restored" "$work/pieces"
+mkdir "$work/disk" "$work/restore"
+cd "$work"
 
-head -c "$((size_mib << 20))" /dev/urandom > "$work/big.dat"
-cat "$work/big.dat" > /dev/null  # into the page cache for both
+head -c "$((size_mib << 20))" /dev/urandom > big.dat
+cat big.dat > /dev/null  # into the page cache for both
 
-now() { date +%s%N; }
+# Without a controlling terminal the first insert-disk pause goes on.
+put="setsid -w $swaf /put /over big.dat disk/ < /dev/null > /dev/null"
+get="setsid -w $swaf /get /over restore/big.dat disk/ < /dev/null > /dev/null"
+cp_put="cp big.dat disk/big.cp"
+cp_get="cp disk/big.swa restore/big.cp"
 
-# SWAF: PUT onto the medium, GET back into restored/.
-export BRINDLE_DRIVE_A=$work/medium
-sync
-start=$(now)
-(cd "$work" && setsid -w "$swaf" /put big.dat > /dev/null < /dev/null)
-(cd "$work" && setsid -w "$swaf" /get restored/big.dat > /dev/null < /dev/null)
-sync
-end=$(now)
-swaf_ns=$((end - start))
-cmp "$work/big.dat" "$work/restored/big.dat"
-rm -f "$work/medium/big.swa" "$work/restored/big.dat"
-
-# split into one piece as large as the file, then cat it back.
-sync
-start=$(now)
-split -b "$((size_mib + 1))M" "$work/big.dat" "$work/pieces/big.dat."
-cat "$work"/pieces/big.dat.* > "$work/restored/big.dat"
-sync
-end=$(now)
-split_ns=$((end - start))
-cmp "$work/big.dat" "$work/restored/big.dat"
-
-python3 - "$size_mib" "$swaf_ns" "$split_ns" <<'PY'
-import sys
-size, swaf, split = int(sys.argv[1]), int(sys.argv[2]) / 1e9, int(sys.argv[3]) / 1e9
-print(f"PUT+GET of {size} MiB, one medium")
-print(f"  swaf       {swaf:8.3f} s")
-print(f"  split+cat  {split:8.3f} s")
-print(f"  ratio      {swaf / split:8.2f}  (target: at most 1.50)")
+# compare <title> <json>: ratios of mean wall time and of user + system time,
+# the suite's command first in the file.
+compare() {
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+title, path = sys.argv[1], sys.argv[2]
+ours, theirs = json.load(open(path))["results"]
+cpu = lambda r: r["user"] + r["system"]
+print(f"{title}")
+print(f"  swaf {ours['mean']:7.3f} s wall {cpu(ours):7.3f} s CPU")
+print(f"  cp   {theirs['mean']:7.3f} s wall {cpu(theirs):7.3f} s CPU")
+print(f"  ratio wall {ours['mean'] / theirs['mean']:5.2f}  CPU {cpu(ours) / cpu(theirs):5.2f}"
+      "  (target: at most 1.30 each)")
 PY
+}
+
+# calls <command>: system calls per MiB of the command and its children.
+calls() {
+  strace -f -c -o "$work/strace.out" sh -c "$1" > /dev/null 2>&1
+  awk -v mib="$size_mib" '$NF == "total" { printf "%.1f", $4 / mib }' "$work/strace.out"
+}
+
+echo "PUT and GET of $size_mib MiB, one medium"
+hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/put.json" \
+  -n "swaf /put" "$put" -n "cp onto the medium" "$cp_put" > /dev/null
+compare "PUT: swaf /put /over FILE disk/ against cp FILE disk/" "$work/put.json"
+hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/get.json" \
+  -n "swaf /get" "$get" -n "cp from the medium" "$cp_get" > /dev/null
+compare "GET: swaf /get /over restore/FILE disk/ against cp disk/FILE.swa restore/" "$work/get.json"
+cmp big.dat restore/big.dat
+
+if command -v strace > /dev/null; then
+  echo "system calls per MiB"
+  echo "  PUT: swaf $(calls "$put")  cp $(calls "$cp_put")"
+  echo "  GET: swaf $(calls "$get")  cp $(calls "$cp_get")"
+fi
