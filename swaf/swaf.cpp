@@ -9,6 +9,7 @@
 #include "file_search.h"
 #include "platform/platform.h"
 #include "platform/platform_media.h"
+#include "prompts.h"
 #include "swa_header.h"
 #include "swaf_console.h"
 #include "swaf_get.h"
@@ -100,6 +101,18 @@ void mediaPlace(const char* driveArgument, std::string& drive, std::string& dire
   }
 }
 
+// No diskette can map a drive on this host: a drive without its directory
+// is reported before any prompt, naming the variable that maps it.
+bool driveMapped(const std::string& swaPath) {
+  std::string host;
+  if (hostPath(swaPath.c_str(), host)) return true;
+  fflush(stdout);
+  fprintf(stderr, swaf_text::kDriveNotMapped, errorText(currentError()),
+          shownName(swaPath.c_str(), stderr).c_str(), driveVariable(swaPath.c_str()).c_str());
+  noteFailure();
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +138,7 @@ int main(int argc, char** argv) {
 
   if (operation == (kGet | kPut)) usageError(swaf_text::kOnlyOne);
   printf(swaf_text::kBanner, swaf_text::kMajor, swaf_text::kMinor);
+  if (!driveMapped(swaPath)) return 1;
   treatFileSizeLimitAsFull();
   if (operation == kGet) return finishRun(swafGet(file, swaPath, drive.c_str()));
   return finishRun(swafPut(file, swaPath, drive.c_str(), fileSpec.name.c_str()));

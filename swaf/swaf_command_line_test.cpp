@@ -109,15 +109,31 @@ TEST(SwafCommandLineTest, CarriesItsIdentification) {
             std::string::npos);
 }
 
-TEST(SwafCommandLineTest, UnmappedDriveIsReportedAndFails) {
+// No diskette maps a drive on this host: an unmapped drive is reported
+// before the first prompt, naming the variable to set.
+TEST(SwafCommandLineTest, UnmappedDriveIsReportedBeforeAnyPrompt) {
   TempDir dir;
   dir.write("BIG.DAT", "x");
   RunOptions options;
   options.workingDirectory = dir.path();
-  options.unsetEnvironment = {"BRINDLE_DRIVE_B"};
-  ProgramResult r = runProgram("swaf", {"/put", "BIG.DAT", "B:"}, options);
-  EXPECT_NE(r.out.find("No driver for that device \"B:BIG.swa\"\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.status, 1);
+  options.unsetEnvironment = {"BRINDLE_DRIVE_A", "BRINDLE_DRIVE_B"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"/put", "BIG.DAT"},
+       "No driver for that device \"A:BIG.swa\": set BRINDLE_DRIVE_A to the medium's directory.\n"},
+      {{"/get", "BIG.DAT", "b:"},
+       "No driver for that device \"b:BIG.swa\": set BRINDLE_DRIVE_B to the medium's directory.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    ProgramResult r = runProgram("swaf", c.args, options);
+    EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+  EXPECT_EQ(TempDir::read(dir.file("BIG.DAT")), "x");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "swaf_console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -16,6 +17,31 @@ char* transferBuffer = nullptr;
 namespace {
 
 int pausesSoFar = 0;
+
+// The progress line of the diskette being copied, as it stands with its
+// latest percentage over its start; open until the line is left.
+std::string progressLine;
+bool progressOpen = false;
+
+bool toTerminal() {
+  static const bool terminal = streamIsTerminal(stdout);
+  return terminal;
+}
+
+// Leaves the progress line: on a terminal it is erased, or kept when
+// `keep` (a message follows); to a file or a pipe it is written once, whole,
+// ending with a newline.
+void leaveProgress(bool keep) {
+  if (!progressOpen) return;
+  progressOpen = false;
+  if (!toTerminal()) {
+    fputs(progressLine.c_str(), stdout);
+    fputc('\n', stdout);
+  } else {
+    fputs(keep ? "\n" : swaf_text::kEraseLine, stdout);
+  }
+  fflush(stdout);
+}
 
 // Reads one key press. The second code of a cursor or function key is read
 // with it and the key given as 0x100 plus that code, so that it is never
@@ -36,16 +62,10 @@ bool obtainTransferBuffer() {
   return transferBuffer != nullptr;
 }
 
-FILE* openToRead(const char* name) {
-  uint16_t attributes = 0;
-  if (getAttributes(name, attributes) == 0 && (attributes & kAttrDirectory) != 0) {
-    setCurrentError(kErrorAccessDenied);
-    return nullptr;
-  }
-  return openShared(name, "rb,dwr");
-}
+FILE* openToRead(const char* name) { return openShared(name, "rbn,dwr"); }
 
 bool waitForDisk(uint32_t disk, const char* drive) {
+  leaveProgress(false);
   printf(swaf_text::kInsertDisk, static_cast<unsigned long>(disk), drive);
   fflush(stdout);
   bool firstPause = pausesSoFar++ == 0;
@@ -55,7 +75,8 @@ bool waitForDisk(uint32_t disk, const char* drive) {
     fprintf(stderr, swaf_text::kNoKeyboardForDisk, static_cast<unsigned long>(disk), drive);
     return false;
   }
-  fputs(swaf_text::kBlankPrompt, stdout);
+  // The prompt goes: a terminal erases it, a file keeps it as a line.
+  fputs(toTerminal() ? swaf_text::kEraseLine : "\n", stdout);
   fflush(stdout);
   return true;
 }
@@ -82,16 +103,6 @@ OverwriteAnswer askOverwrite() {
   }
 }
 
-bool isExistsFailure(const char* name) {
-  const uint16_t code = currentError();
-  if (code == 80 || code == 110) return true;
-  if (code != kErrorAccessDenied) return false;
-  uint16_t attributes = 0;
-  bool exists = getAttributes(name, attributes) == 0;
-  setCurrentError(code);
-  return exists;
-}
-
 unsigned percentDone(uint32_t done, uint32_t totalSize) {
   if (totalSize == 0) return 0;
   // More than the whole (only a damaged set can claim it) would divide by
@@ -104,16 +115,38 @@ unsigned percentDone(uint32_t done, uint32_t totalSize) {
 }
 
 void showProgressStart(const char* format, const char* name, uint32_t disk) {
-  printf(format, shownName(name, stdout).c_str(), static_cast<unsigned long>(disk));
-  fflush(stdout);
+  leaveProgress(false);
+  // The format takes the name (of any length) and the disk number.
+  const std::string shown = shownName(name, stdout);
+  int length = snprintf(nullptr, 0, format, shown.c_str(), static_cast<unsigned long>(disk));
+  progressLine.assign(static_cast<size_t>(length) + 1, '\0');
+  snprintf(progressLine.data(), progressLine.size(), format, shown.c_str(),
+           static_cast<unsigned long>(disk));
+  progressLine.pop_back();
+  progressOpen = true;
+  if (toTerminal()) {
+    fputs(progressLine.c_str(), stdout);
+    fputc('\r', stdout);
+    fflush(stdout);
+  }
 }
 
 void showPercent(uint32_t done, uint32_t totalSize) {
-  printf(swaf_text::kPercent, percentDone(done, totalSize));
-  fflush(stdout);
+  if (!progressOpen) return;
+  char percent[8];
+  int length = snprintf(percent, sizeof percent, swaf_text::kPercent, percentDone(done, totalSize));
+  progressLine.replace(0, std::min<size_t>(length, progressLine.size()), percent, length);
+  if (toTerminal()) {
+    fputs(percent, stdout);
+    fputc('\r', stdout);
+    fflush(stdout);
+  }
 }
 
-void endProgress() {
-  fputs(swaf_text::kEndOfProgress, stdout);
-  fflush(stdout);
+void breakProgress() { leaveProgress(true); }
+
+void endProgress() { leaveProgress(false); }
+
+void PercentShown::copied(uint64_t bytes) {
+  showPercent(base_ + static_cast<uint32_t>(bytes), totalSize_);
 }

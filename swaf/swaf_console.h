@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/platform_media.h"
+
+// "Read error": a file ended before the size it had when it was opened.
+constexpr uint16_t kErrorReadFault = 30;
+
 // Create SWA and restored files without asking, replacing what is there.
 // Set by the Over option or the answer All; never cleared.
 extern int16_t overwriteAll;
 
-// The one buffer all data go through, obtained once per run. Every read asks
-// for up to kTransferSize bytes; the buffer holds 32 such chunks so that
-// writes gather them (StagedWriter).
+// The one buffer data go through where the kernel cannot copy them itself,
+// obtained once per run: 32 of the format's chunks of kTransferSize bytes,
+// so that media take few, large writes.
 constexpr size_t kTransferSize = 32767;
 constexpr size_t kTransferBufferSize = 32 * kTransferSize;
 extern char* transferBuffer;
@@ -20,9 +25,10 @@ extern char* transferBuffer;
 // Obtains transferBuffer; false when there is no memory for it.
 bool obtainTransferBuffer();
 
-// Opens an existing file to read, others may read but not write it. A
-// directory is refused with "Access denied", as DOS refuses to open one.
-// Null with the current error number set on failure.
+// Opens an existing regular file to read, others may read but not write
+// it. A directory, a FIFO or a device is refused at once with "Access
+// denied", never waited on. Null with the current error number set on
+// failure.
 FILE* openToRead(const char* name);
 
 // Asks for a diskette and waits for any key, then blanks the prompt. Without
@@ -38,21 +44,33 @@ enum class OverwriteAnswer { kYes, kNo, kAll, kQuit };
 // Without a keyboard the answer is Quit.
 OverwriteAnswer askOverwrite();
 
-// True when the failure (the current error number) to create `name` means
-// "the file is already there" and leads to the overwrite question: file
-// exists, open failed, or access denied to an entry that exists. Access
-// denied where there is no entry (a directory the user may not write to) is
-// an ordinary failure. The current error number is kept.
-bool isExistsFailure(const char* name);
-
 // The percentage of `done` bytes of `totalSize`, in 32-bit arithmetic that
 // never overflows (the four ranges of `done`); 0 when totalSize is 0.
 unsigned percentDone(uint32_t done, uint32_t totalSize);
 
 // The progress line: the first line for a diskette, with `name` shown safely,
-// then the percentage written over its start after every chunk.
+// then the percentage written over its start after every piece copied. On a
+// terminal the line is redrawn in place; to a file or a pipe it is written
+// once, with its last percentage, when it is left.
 void showProgressStart(const char* format, const char* name, uint32_t disk);
 void showPercent(uint32_t done, uint32_t totalSize);
 
-// Ends the progress display ("\t\t\t\t\r").
+// Leaves the progress line before a message: the line stays, and what
+// follows starts on a line of its own.
+void breakProgress();
+
+// Ends the progress display when the run is complete: a terminal erases
+// the line, leaving the cursor at the start of a clean line.
 void endProgress();
+
+// Shows the percentage of a copy in progress: `base` bytes were done
+// before it, of `totalSize`.
+class PercentShown : public CopyProgress {
+ public:
+  PercentShown(uint32_t base, uint32_t totalSize) : base_(base), totalSize_(totalSize) {}
+  void copied(uint64_t bytes) override;
+
+ private:
+  uint32_t base_;
+  uint32_t totalSize_;
+};

@@ -4,42 +4,43 @@
 
 #include "disk_cycle_list.h"
 #include "platform/platform.h"
+#include "platform/platform_media.h"
+#include "exit_status.h"
 #include "prompts.h"
 #include "swa_header.h"
 #include "swaf_console.h"
-#include "staged_writer.h"
 #include "swaf_texts.h"
 
 namespace {
 
-// Creates the restored file, asking before it replaces one. Returns the
-// stream, or null with `status` the exit status GET ends with.
-FILE* createRestoredFile(const char* file, int& status) {
+// Prepares the restored file: asks before an existing one is to be replaced,
+// then creates the new file beside it that takes its place once complete.
+// False with `status` the exit status GET ends with.
+bool createRestoredFile(const char* file, ReplacementFile& restored, int& status) {
   status = 1;
-  const char* mode = overwriteAll ? "wb,drw" : "wbx,drw";
-  for (;;) {
-    FILE* restored = openShared(file, mode);
-    if (restored != nullptr) return restored;
-    if (overwriteAll || !isExistsFailure(file)) {
-      reportFailure(stdout, file);
-      return nullptr;
-    }
+  uint16_t attributes = 0;
+  if (!overwriteAll && getAttributes(file, attributes) == 0 &&
+      (attributes & kAttrDirectory) == 0) {
     printf(swaf_text::kGetOverwrite, shownName(file, stdout).c_str());
     fflush(stdout);
     switch (askOverwrite()) {
       case OverwriteAnswer::kAll:
         overwriteAll = 1;
-        [[fallthrough]];
+        break;
       case OverwriteAnswer::kYes:
-        mode = "wb,drw";
         break;
       case OverwriteAnswer::kNo:
         status = 0;
-        return nullptr;
+        return false;
       case OverwriteAnswer::kQuit:
-        return nullptr;
+        return false;
     }
   }
+  if (!restored.create(file)) {
+    reportFailure(stdout, file);
+    return false;
+  }
+  return true;
 }
 
 // What became of one medium.
@@ -83,36 +84,25 @@ Reading readHeader(FILE* swa, const std::string& swaPath, bool haveSet, const Sw
 // false after reporting a fatal failure.
 bool copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const char* file,
              const SwaHeader& header, uint32_t& restoredBytes) {
-  if (fseeko(restored, header.dataOffset, SEEK_SET) != 0) {
-    setErrorFromErrno();
-    reportFailure(stderr, file);
-    return false;
-  }
   showProgressStart(swaf_text::kGetProgress, file, header.diskNumber);
-  StagedWriter writer(restored);
-  for (;;) {
-    size_t got = fread(writer.space(), 1, kTransferSize, swa);
-    if (ferror(swa)) {
-      setErrorFromErrno();
-      reportFailure(stderr, swaPath.c_str());
-      return false;
-    }
-    bool whole = got == 0 ? writer.flush() : writer.add(got);
-    if (!whole) {
-      if (ferror(restored)) setErrorFromErrno();
-      if (ferror(restored) && currentError() != kErrorNoSpace) {
-        reportFailure(stderr, file);
-      } else {
-        fprintf(stderr, swaf_text::kOutOfSpace, shownName(file, stderr).c_str());
-      }
-      return false;
-    }
-    if (got == 0) {
-      restoredBytes += writer.written();
-      return true;
-    }
-    showPercent(restoredBytes + writer.taken(), header.totalSize);
+  uint64_t copied = 0;
+  PercentShown percent(restoredBytes, header.totalSize);
+  CopyStop stop = copyBetweenFiles(swa, kSwaHeaderSize, restored, header.dataOffset,
+                                   header.dataLength, transferBuffer, kTransferBufferSize, copied,
+                                   &percent);
+  if (stop == CopyStop::kComplete) {
+    restoredBytes += header.dataLength;
+    return true;
   }
+  breakProgress();
+  if (stop == CopyStop::kWriteFailed && currentError() == kErrorNoSpace) {
+    fprintf(stderr, swaf_text::kOutOfSpace, shownName(file, stderr).c_str());
+  } else {
+    // The diskette ended short of its header's length while it was read.
+    if (stop == CopyStop::kSourceEnded) setCurrentError(kErrorReadFault);
+    reportFailure(stderr, stop == CopyStop::kWriteFailed ? file : swaPath.c_str());
+  }
+  return false;
 }
 
 }  // namespace
@@ -124,25 +114,28 @@ int swafGet(const char* file, const std::string& swaPath, const char* drive) {
     return 1;
   }
   int status = 0;
-  FILE* restored = createRestoredFile(file, status);
-  if (restored == nullptr) return status;
-  // Byte counts must be exact: a full disk must show at the write that
-  // meets it, not later when a buffer is flushed.
-  setvbuf(restored, nullptr, _IONBF, 0);
+  ReplacementFile restored;
+  if (!createRestoredFile(file, restored, status)) return status;
 
   SwaHeader set;
   bool haveSet = false;
   uint32_t restoredBytes = 0;
   while (!list.complete()) {
     const uint32_t expected = list.expectedDisk();
-    if (!waitForDisk(expected, drive)) {
-      fclose(restored);
-      return 1;
-    }
+    if (!waitForDisk(expected, drive)) return 1;
+    ReplacementFile::keepSignalsGuarded();
     FILE* swa = openToRead(swaPath.c_str());
     if (swa == nullptr) {
       reportFailure(stdout, swaPath.c_str());
       continue;
+    }
+    if (isSameFile(swa, file)) {
+      // Restoring onto the diskette's own SWA file would destroy it.
+      setCurrentError(kErrorSharingViolation);
+      reportFailure(stderr, swaPath.c_str());
+      fclose(swa);
+      noteFailure();
+      return 1;
     }
     setvbuf(swa, nullptr, _IONBF, 0);
     SwaHeader header;
@@ -158,24 +151,19 @@ int swafGet(const char* file, const std::string& swaPath, const char* drive) {
     if (admission == Admission::kExpected || admission == Admission::kOutOfOrder) {
       if (!haveSet) set = header;
       haveSet = true;
-      copied = copyRun(swa, swaPath, restored, file, header, restoredBytes);
+      copied = copyRun(swa, swaPath, restored.stream(), file, header, restoredBytes);
       if (!copied) reading = Reading::kFatal;
     }
     fclose(swa);
-    if (reading == Reading::kFatal) {
-      fclose(restored);
-      return 1;
-    }
+    if (reading == Reading::kFatal) return 1;
     if (admission == Admission::kNoMemory ||
         (copied && !list.record(header.diskNumber, header.dataOffset, header.dataLength))) {
       fputs(swaf_text::kNoRecordMemory, stderr);
-      fclose(restored);
       return 1;
     }
   }
   endProgress();
-  if (fclose(restored) != 0) {
-    setErrorFromErrno();
+  if (!restored.commit()) {
     reportFailure(stderr, file);
     return 1;
   }

@@ -1,6 +1,5 @@
 #include "swaf_put.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -8,13 +7,9 @@
 #include "prompts.h"
 #include "swa_header.h"
 #include "swaf_console.h"
-#include "staged_writer.h"
 #include "swaf_texts.h"
 
 namespace {
-
-// "Read error": the file ended before the size it had when it was opened.
-constexpr uint16_t kErrorReadFault = 30;
 
 // The largest file the format can describe: sizes and offsets are 32 bits.
 constexpr int64_t kLargestFile = 0xFFFFFFFFll;
@@ -22,22 +17,22 @@ constexpr int64_t kLargestFile = 0xFFFFFFFFll;
 // How the SWA file of one medium came about.
 enum class Creation { kCreated, kRefused, kQuit, kFailed };
 
-// Creates the SWA file, asking before it replaces one (Yes and All replace,
-// No passes this medium over, Quit ends the run).
+// Creates the SWA file as a regular file of the medium's directory, asking
+// before it replaces one (Yes and All replace, No passes this medium over,
+// Quit ends the run). It never writes through a symbolic link: a link
+// standing at its name is replaced as itself.
 Creation createSwaFile(const std::string& swaPath, const SwaHeader& header, FILE*& swa) {
   for (;;) {
-    swa = openShared(swaPath.c_str(), overwriteAll ? "w+b,drw" : "w+bx,drw");
+    swa = createMediumFile(swaPath.c_str(), overwriteAll != 0);
     if (swa != nullptr) return Creation::kCreated;
-    if (overwriteAll || !isExistsFailure(swaPath.c_str())) return Creation::kFailed;
+    if (overwriteAll || currentError() != kErrorAlreadyExists) return Creation::kFailed;
     printf(swaf_text::kPutOverwrite, shownName(swaPath.c_str(), stdout).c_str(),
            static_cast<unsigned long>(header.diskNumber));
     fflush(stdout);
     switch (askOverwrite()) {
       case OverwriteAnswer::kYes:
-        swa = openShared(swaPath.c_str(), "w+b,drw");
-        if (swa != nullptr) return Creation::kCreated;
-        if (!isExistsFailure(swaPath.c_str())) return Creation::kFailed;
-        break;  // asks again
+        swa = createMediumFile(swaPath.c_str(), true);
+        return swa != nullptr ? Creation::kCreated : Creation::kFailed;
       case OverwriteAnswer::kAll:
         overwriteAll = 1;
         break;
@@ -93,42 +88,37 @@ FILE* openStoredFile(const char* file, SwaHeader& header) {
     return nullptr;
   }
   header.totalSize = static_cast<uint32_t>(size);
-  // Chunks go straight from the file into the transfer buffer.
-  setvbuf(stored, nullptr, _IONBF, 0);
   return stored;
 }
 
 enum class Copy { kComplete, kFull, kFailed };
 
-// Copies the stored file from header.dataOffset onto the medium until the
-// file is complete or the medium full, and sets header.dataLength to what
-// reached the medium. Exactly totalSize bytes are stored: a file that grows
-// meanwhile is cut there, one that shrinks is a read failure (reported).
+// Copies the stored file from header.dataOffset onto the medium behind the
+// header until the file is complete or the medium full, and sets
+// header.dataLength to what reached the medium. Exactly totalSize bytes are
+// stored: a file that grows meanwhile is cut there, one that shrinks is a
+// read failure (reported).
 Copy copyOntoDisk(FILE* stored, const char* file, FILE* swa, SwaHeader& header) {
-  StagedWriter writer(swa);
-  Copy copy = Copy::kFull;
-  for (;;) {
-    uint32_t left = header.totalSize - header.dataOffset - writer.taken();
-    size_t got = left == 0 ? 0 : fread(writer.space(), 1, std::min<size_t>(left, kTransferSize), stored);
-    if (ferror(stored) || (got == 0 && left != 0)) {
-      if (ferror(stored)) {
-        setErrorFromErrno();
-      } else {
-        setCurrentError(kErrorReadFault);
-      }
-      reportFailure(stderr, file);
-      return Copy::kFailed;
-    }
-    if (got == 0) {
-      // The end of the file, once the last bytes are on the medium.
-      if (writer.flush()) copy = Copy::kComplete;
+  uint64_t copied = 0;
+  PercentShown percent(header.dataOffset, header.totalSize);
+  CopyStop stop = copyBetweenFiles(stored, header.dataOffset, swa, kSwaHeaderSize,
+                                   header.totalSize - header.dataOffset, transferBuffer,
+                                   kTransferBufferSize, copied, &percent);
+  header.dataLength = static_cast<uint32_t>(copied);
+  switch (stop) {
+    case CopyStop::kComplete:
+      return Copy::kComplete;
+    case CopyStop::kWriteFailed:
+      return Copy::kFull;
+    case CopyStop::kSourceEnded:
+      setCurrentError(kErrorReadFault);
       break;
-    }
-    if (!writer.add(got)) break;  // the medium is full
-    showPercent(header.dataOffset + writer.taken(), header.totalSize);
+    case CopyStop::kReadFailed:
+      break;
   }
-  header.dataLength = writer.written();
-  return copy;
+  breakProgress();
+  reportFailure(stderr, file);
+  return Copy::kFailed;
 }
 
 }  // namespace
@@ -179,20 +169,15 @@ int swafPut(const char* file, const std::string& swaPath, const char* drive, con
     }
     complete = copy == Copy::kComplete;
     if (!finishDisk(swa, header)) {
+      breakProgress();
       reportFailure(stderr, swaPath.c_str());
       fclose(stored);
       return 1;
     }
     ++header.diskNumber;
-    // Bytes read but not written go on the next medium.
+    // What did not reach this medium goes on the next.
     header.dataOffset += header.dataLength;
     header.dataLength = 0;
-    if (!complete && fseeko(stored, header.dataOffset, SEEK_SET) != 0) {
-      setErrorFromErrno();
-      reportFailure(stderr, file);
-      fclose(stored);
-      return 1;
-    }
   }
   endProgress();
   fclose(stored);

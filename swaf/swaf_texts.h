@@ -28,28 +28,32 @@ constexpr char kSpecifyOne[] = "Please specify one of /GET or /PUT.";
 constexpr char kOnlyOne[] = "Please use only one of /GET or /PUT.";
 constexpr char kArgumentCount[] = "Incorrect number of arguments.";
 constexpr char kNoBufferMemory[] = "Cannot allocate memory for buffers.";
+// The drive of the SWA files has no directory (standard error).
+constexpr char kDriveNotMapped[] = "%s \"%s\": set %s to the medium's directory.\n";
 
 // The console pieces PUT and GET share.
 constexpr char kInsertDisk[] = "Insert disk %lu in %s and press any key : ";
-constexpr char kBlankPrompt[] = "\r\t\t\t\t\t\t\r";
+// Erases the line the cursor stands on and returns to its start (a
+// terminal moves over tabs without blanking what they pass).
+constexpr char kEraseLine[] = "\r\033[K";
 constexpr char kNoKeyboardForDisk[] =
     "SWAF: no keyboard to answer \"Insert disk %lu in %s\"; stopped.\n";
 constexpr char kAnswerYes[] = "Yes\n";
 constexpr char kAnswerNo[] = "No\n";
 constexpr char kAnswerAll[] = "All\n";
 constexpr char kAnswerQuit[] = "Quit\n";
-constexpr char kPercent[] = "%02u%%\r";
-constexpr char kEndOfProgress[] = "\t\t\t\t\r";
+// Written over the start of the progress line.
+constexpr char kPercent[] = "%02u%%";
 
 // PUT.
-constexpr char kPutProgress[] = "  %% %s (Disk %lu)\r";
+constexpr char kPutProgress[] = "  %% %s (Disk %lu)";
 constexpr char kPutOverwrite[] = "%s (Disk %lu) exists, Overwrite (Yes/No/All/Quit) ? ";
 constexpr char kPutQuit[] = "%lu bytes of %s have been SWAF PUT.\n";
 constexpr char kTooLarge[] =
     "%s is too large: SWA files hold files of less than 4 GiB (4294967296 bytes).\n";
 
 // GET.
-constexpr char kGetProgress[] = "  %% %s (Disc %lu)\r";
+constexpr char kGetProgress[] = "  %% %s (Disc %lu)";
 constexpr char kGetOverwrite[] = "%s exists, Overwrite (Yes/No/All/Quit) ? ";
 // Both overwrite questions as named when no keyboard can answer them.
 constexpr char kOverwriteQuestion[] = "... exists, Overwrite (Yes/No/All/Quit) ?";

@@ -7,9 +7,12 @@
 // the last diskette left there into its own "diskette" directory, or puts
 // the diskette that GET is to read there.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "screen_model.h"
 #include "testing/program_runner.h"
 #include "testing/pty_driver.h"
 
@@ -108,31 +112,40 @@ class SwafTransferTest : public ::testing::Test {
   }
 
   // Starts SWAF under a terminal with every file it writes limited to
-  // `capacity` bytes (a multiple of 512).
-  bool startLimited(PtyDriver& pty, size_t capacity, const std::vector<std::string>& args) {
-    std::vector<std::string> shellArgs = {
-        "-c", "ulimit -f " + std::to_string(capacity / 512) + " && exec \"$0\" \"$@\"",
-        programPath("swaf")};
+  // `capacity` bytes (a multiple of 512; 0: no limit).
+  bool startLimited(PtyDriver& pty, size_t capacity, const std::vector<std::string>& args,
+                    PtyOptions options = {}) {
+    if (options.workingDirectory.empty()) options = ptyOptions();
+    std::string limit = capacity == 0 ? "unlimited" : std::to_string(capacity / 512);
+    std::vector<std::string> shellArgs = {"-c", "ulimit -f " + limit + " && exec \"$0\" \"$@\"",
+                                          programPath("swaf")};
     shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-    return pty.start("/bin/sh", shellArgs, ptyOptions());
+    return pty.start("/bin/sh", shellArgs, options);
+  }
+
+  // Moves a file, also off a medium of its own file system.
+  static void takeOut(const std::string& from, const std::string& to) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::remove(from);
   }
 
   std::string medium() const { return dir.file("A/big.swa"); }
   std::string diskette(int n) const { return dir.file("disks/" + std::to_string(n) + ".swa"); }
 
-  // PUTs big.dat onto media of `capacity` bytes, moving each finished SWA
-  // file into disks/<n>.swa. Returns the number of diskettes.
+  // PUTs big.dat onto media of `capacity` bytes (0: as much as the medium
+  // takes), moving each finished SWA file into disks/<n>.swa. Returns the
+  // number of diskettes.
   int putOntoDiskettes(size_t capacity, int expectedDisks) {
     PtyDriver pty;
     EXPECT_TRUE(startLimited(pty, capacity, {"/put", "big.dat"})) << pty.error();
     for (int disk = 1; disk <= expectedDisks; ++disk) {
       EXPECT_TRUE(pty.waitFor("Insert disk " + std::to_string(disk) + " in A: and press any key : "))
           << pty.output();
-      if (disk > 1) fs::rename(medium(), diskette(disk - 1));
+      if (disk > 1) takeOut(medium(), diskette(disk - 1));
       pty.type(" ");
     }
     EXPECT_EQ(pty.waitExit(), 0) << pty.output();
-    fs::rename(medium(), diskette(expectedDisks));
+    takeOut(medium(), diskette(expectedDisks));
     return expectedDisks;
   }
 
@@ -486,6 +499,270 @@ TEST_F(SwafTransferTest, RefusesDamagedDiskettes) {
   EXPECT_NE(output.find("Q: Disk 1 is damaged: its data does not match its header.\r\n"),
             std::string::npos);
   EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
+}
+
+// The names in a directory, hidden ones included.
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Neither the SWA file nor the restored file is ever written through a
+// symbolic link: a link standing at the name is replaced as itself by a
+// regular file, whether it leads to a file outside or nowhere.
+TEST_F(SwafTransferTest, NeverWritesThroughALink) {
+  const std::string data = randomBytes(3000, 21);
+  dir.write("big.dat", data);
+  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  const std::string swa = TempDir::read(medium());
+  struct Case {
+    const char* title;
+    std::vector<std::string> args;
+    std::string link;    // the name a link stands at
+    std::string target;  // where it leads
+    std::string keys;    // answer to the overwrite question (empty: none asked)
+  } cases[] = {
+      {"PUT, a link to a file outside", {"/put", "/over", "big.dat"}, "A/big.swa",
+       "../elsewhere/precious", ""},
+      {"PUT, a dangling link", {"/put", "/over", "big.dat"}, "A/big.swa", "../elsewhere/nothing", ""},
+      {"PUT, a dangling link, answered Yes", {"/put", "big.dat"}, "A/big.swa",
+       "../elsewhere/nothing", "y"},
+      {"GET, a link to a file outside", {"/get", "/over", "restored/big.dat"}, "restored/big.dat",
+       "../elsewhere/precious", ""},
+      {"GET, a dangling link", {"/get", "/over", "restored/big.dat"}, "restored/big.dat",
+       "../elsewhere/nothing", ""},
+      {"GET, a link to a file outside, answered Yes", {"/get", "restored/big.dat"},
+       "restored/big.dat", "../elsewhere/precious", "y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    dir.write("elsewhere/precious", "precious");
+    dir.write("A/big.swa", swa);
+    fs::remove(dir.file(c.link));
+    fs::create_symlink(c.target, dir.file(c.link));
+    if (c.keys.empty()) {
+      ProgramResult r = runProgram("swaf", c.args, runOptions());
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+    } else {
+      PtyDriver pty;
+      ASSERT_TRUE(pty.start("swaf", c.args, ptyOptions())) << pty.error();
+      // PUT asks for the diskette first, GET about the restored file first.
+      const bool questionFirst = c.args[0] == "/get";
+      for (int prompt = 0; prompt < 2; ++prompt) {
+        const bool question = (prompt == 0) == questionFirst;
+        ASSERT_TRUE(pty.waitFor(question ? "(Yes/No/All/Quit) ? " : "press any key : "))
+            << pty.output();
+        pty.type(question ? c.keys : " ");
+      }
+      EXPECT_EQ(pty.waitExit(), 0) << pty.output();
+    }
+    EXPECT_EQ(TempDir::read(dir.file("elsewhere/precious")), "precious");
+    EXPECT_FALSE(fs::exists(dir.file("elsewhere/nothing")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file(c.link))));
+    EXPECT_EQ(TempDir::read(dir.file(c.link)), c.link == "A/big.swa" ? swa : data);
+  }
+}
+
+// GET never restores onto the SWA file it is about to read, by any
+// spelling: it is refused before anything is written, and the diskette
+// keeps its data.
+TEST_F(SwafTransferTest, GetRefusesToRestoreOntoTheSwaFile) {
+  dir.write("big.dat", randomBytes(3000, 22));
+  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  const std::string swa = TempDir::read(medium());
+  fs::copy_file(medium(), dir.file("A/link.swa"));
+  fs::create_symlink("../A/link.swa", dir.file("restored/link.swa"));
+  struct Case {
+    std::string workingDirectory;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"A", {"/get", "/over", "big.swa", "./"}, "Sharing violation \"C:./big.swa\"\n"},
+      {"", {"/get", "/over", "A/big.swa"}, "Sharing violation \"A:big.swa\"\n"},
+      {"", {"/get", "/over", "restored/../A/./big.swa", "A/"}, "Sharing violation \"C:A/big.swa\"\n"},
+      {"", {"/get", "/over", "restored/link.swa"}, "Sharing violation \"A:link.swa\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    RunOptions options = runOptions();
+    options.workingDirectory = dir.file(c.workingDirectory);
+    ProgramResult r = runProgram("swaf", c.args, options);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(TempDir::read(medium()), swa);
+    EXPECT_EQ(TempDir::read(dir.file("A/link.swa")), swa);
+  }
+  EXPECT_EQ(namesIn(dir.file("A")), (std::vector<std::string>{"big.swa", "link.swa"}));
+  EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"link.swa"}));
+}
+
+// An existing file is replaced only when the restore is complete: a run
+// that fails, or ends by a signal, leaves it as it was and nothing beside it.
+TEST_F(SwafTransferTest, GetKeepsTheOldFileUntilTheRestoreIsComplete) {
+  const std::string data = randomBytes(6000, 23);
+  dir.write("big.dat", data);
+  putOntoDiskettes(5120, 2);
+  struct Case {
+    const char* title;
+    size_t capacity;  // of the restored file (0: no limit)
+    int signal;       // sent at the second prompt (0: none, the run fails)
+    int status;
+  } cases[] = {
+      {"out of space", 1024, 0, 1},
+      {"SIGINT", 0, SIGINT, 128 + SIGINT},
+      {"SIGTERM", 0, SIGTERM, 128 + SIGTERM},
+      {"SIGQUIT", 0, SIGQUIT, 128 + SIGQUIT},
+      {"SIGHUP", 0, SIGHUP, 128 + SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    dir.write("restored/big.dat", "old");
+    fs::copy_file(diskette(1), medium(), fs::copy_options::overwrite_existing);
+    PtyDriver pty;
+    ASSERT_TRUE(startLimited(pty, c.capacity, {"/get", "/over", "restored/big.dat"}));
+    ASSERT_TRUE(pty.waitFor("Insert disk 1 in A: and press any key : "));
+    pty.type(" ");
+    if (c.signal != 0) {
+      ASSERT_TRUE(pty.waitFor("Insert disk 2 in A: and press any key : ")) << pty.output();
+      ASSERT_TRUE(pty.waitForKeyMode());
+      pty.sendSignal(c.signal);
+    }
+    EXPECT_EQ(pty.waitExit(), c.status) << pty.output();
+    if (c.signal == 0) {
+      EXPECT_NE(pty.output().find("Out of space for restored/big.dat."), std::string::npos);
+    }
+    EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), "old");
+    EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"big.dat"}));
+  }
+}
+
+// A FIFO where the SWA file belongs is reported at once, never waited on.
+TEST_F(SwafTransferTest, AFifoOnTheMediumIsReported) {
+  dir.write("big.dat", "some bytes");
+  ASSERT_EQ(mkfifo(medium().c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"/put", "/over", "big.dat"}, ""},
+      {{"/get", "restored/big.dat"},
+       "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ProgramResult r = runProgram("swaf", c.args, runOptions());
+    EXPECT_NE(r.out.find("Access denied \"A:big.swa\"\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fs::is_fifo(medium()));
+  }
+  EXPECT_EQ(namesIn(dir.file("restored")), std::vector<std::string>{});
+}
+
+// A medium of its own, mounted for one test (root only): its file system
+// fills, and the kernel cannot copy between it and the test's own.
+class SmallMedium {
+ public:
+  SmallMedium(const std::string& where, size_t size) : where_(where) {
+    std::string options = "size=" + std::to_string(size);
+    mounted_ = mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallMedium() {
+    if (mounted_) umount2(where_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string where_;
+  bool mounted_ = false;
+};
+
+// Media that fill: each diskette takes all the room its file system has,
+// and the set comes back whole; a restore onto a full file system is out of
+// space and leaves the old file.
+TEST_F(SwafTransferTest, MediaWhoseFileSystemFills) {
+  SmallMedium small(dir.file("A"), 256 << 10);
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  const std::string data = randomBytes(700000, 24);
+  const std::string stored = dir.write("big.dat", data);
+  expectDiskettes(stored, data, 256 << 10, putOntoDiskettes(0, 3));
+
+  SmallMedium smallRestore(dir.file("restored"), 64 << 10);
+  ASSERT_TRUE(smallRestore.mounted());
+  dir.write("restored/big.dat", "old");
+  PtyDriver pty;
+  ASSERT_TRUE(pty.start("swaf", {"/get", "/over", "restored/big.dat"}, ptyOptions()));
+  ASSERT_TRUE(pty.waitFor("and press any key : "));
+  fs::copy_file(diskette(1), medium(), fs::copy_options::overwrite_existing);
+  pty.type(" ");
+  EXPECT_EQ(pty.waitExit(), 1) << pty.output();
+  EXPECT_NE(pty.output().find("Out of space for restored/big.dat."), std::string::npos);
+  EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), "old");
+  EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"big.dat"}));
+}
+
+// On a terminal the prompts and progress lines are erased for real, a line
+// that a message follows is kept, and the run ends with the cursor at the
+// start of a clean line (the next command's output starts there).
+TEST_F(SwafTransferTest, ProgressLinesOnATerminal) {
+  const std::string name = "a-rather-long-file-name-for-its-progress-line.dat";
+  const std::string swaName = "a-rather-long-file-name-for-its-progress-line.swa";
+  dir.write(name, randomBytes(6000, 25));
+  struct Case {
+    const char* title;
+    std::vector<std::string> args;
+    size_t capacity;
+    int status;
+    std::vector<std::string> rows;  // the screen's rows from the second on
+  } cases[] = {
+      {"two diskettes", {"/put", name}, 5120, 0, {""}},
+      {"a failure keeps the line",  // with the first diskette on the medium
+       {"/get", "/over", "restored/" + name},
+       1024,
+       1,
+       {"17% restored/" + name + " (Disc 1)", "Out of space for restored/" + name + ".", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.status != 0) takeOut(dir.file("disks/1.swa"), dir.file("A/" + swaName));
+    PtyOptions options = ptyOptions();
+    options.columns = 120;
+    PtyDriver pty;
+    ASSERT_TRUE(startLimited(pty, c.capacity, c.args, options));
+    for (int disk = 1; disk <= 2 && pty.waitFor("and press any key : ", 2000); ++disk) {
+      if (disk == 2) takeOut(dir.file("A/" + swaName), dir.file("disks/1.swa"));
+      pty.type(" ");
+    }
+    EXPECT_EQ(pty.waitExit(), c.status) << pty.output();
+    ScreenModel screen(25, 120, false);
+    screen.feed(pty.output());
+    EXPECT_EQ(screen.rowText(0).rfind("SWAF    V1.18 Transfer files using floppy disks.", 0), 0u);
+    for (size_t row = 0; row < c.rows.size(); ++row) {
+      std::string text = screen.rowText(static_cast<int>(row) + 1);
+      EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), c.rows[row]) << "row " << row + 1;
+    }
+    EXPECT_EQ(screen.cursor(), (ScreenPosition{static_cast<int>(c.rows.size()), 0}));
+  }
+}
+
+// To a file or a pipe nothing is drawn over: each prompt and each
+// diskette's progress line is written once, as a line of its own.
+TEST_F(SwafTransferTest, ProgressLinesToAFile) {
+  dir.write("big.dat", randomBytes(3000, 26));
+  ProgramResult put = runProgram("swaf", {"/put", "big.dat"}, runOptions());
+  EXPECT_EQ(put.out,
+            "SWAF    V1.18 Transfer files using floppy disks.\n"
+            "Insert disk 1 in A: and press any key : \n"
+            "100%A:big.swa (Disk 1)\n");
+  ProgramResult get = runProgram("swaf", {"/get", "restored/big.dat"}, runOptions());
+  EXPECT_EQ(get.out,
+            "SWAF    V1.18 Transfer files using floppy disks.\n"
+            "Insert disk 1 in A: and press any key : \n"
+            "100%restored/big.dat (Disc 1)\n");
 }
 
 }  // namespace

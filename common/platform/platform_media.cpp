@@ -1,9 +1,17 @@
 #include "platform/platform_media.h"
 
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstring>
 
+#include "letter_case.h"
 #include "platform/platform.h"
 
 bool lastWriteStamp(FILE* stream, uint16_t& date, uint16_t& time) {
@@ -17,3 +25,281 @@ bool lastWriteStamp(FILE* stream, uint16_t& date, uint16_t& time) {
 }
 
 void treatFileSizeLimitAsFull() { signal(SIGXFSZ, SIG_IGN); }
+
+std::string driveVariable(const char* path) {
+  if (path[0] == '\0' || path[1] != ':' || !isAsciiLetter(path[0])) return "";
+  char letter = static_cast<char>(path[0] & ~0x20);
+  if (letter == 'C') return "";
+  return std::string("BRINDLE_DRIVE_") + letter;
+}
+
+// ---------------------------------------------------------------- files on a medium
+
+namespace {
+
+// Others may neither read nor write the file while it is open (an
+// open-file-description lock, released with the descriptor).
+bool lockForWriting(int fd) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  if (errno == EAGAIN || errno == EACCES) errno = EBUSY;
+  return false;
+}
+
+// Opens what stands at `path` to be emptied and written again, never through
+// a link (ELOOP) and never waiting on a FIFO. -1 with errno set on failure;
+// anything but a regular file fails with EACCES.
+int openToReplace(const char* path) {
+  int fd = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  if (!lockForWriting(fd) || ftruncate(fd, 0) != 0 ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+int createNew(const char* path) {
+  int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0 && !lockForWriting(fd)) {
+    int saved = errno;
+    close(fd);
+    unlink(path);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+FILE* createMediumFile(const char* name, bool replace) {
+  std::string path;
+  if (!hostPath(name, path)) return nullptr;
+  int fd = createNew(path.c_str());
+  // Something stands there: a file is emptied, a link removed as itself and
+  // the file made anew. A few rounds, as another program may create or
+  // remove the entry meanwhile.
+  for (int round = 0; fd < 0 && errno == EEXIST && replace && round < 8; ++round) {
+    fd = openToReplace(path.c_str());
+    if (fd >= 0 || (errno != ELOOP && errno != ENOENT)) break;
+    if (errno == ELOOP && unlink(path.c_str()) != 0 && errno != ENOENT) break;
+    fd = createNew(path.c_str());
+  }
+  if (fd < 0) {
+    setErrorFromErrno(path.c_str());
+    return nullptr;
+  }
+  FILE* stream = fdopen(fd, "w+");
+  if (stream == nullptr) {
+    setErrorFromErrno(path.c_str());
+    close(fd);
+  }
+  return stream;
+}
+
+bool isSameFile(FILE* stream, const char* name) {
+  std::string path;
+  struct stat open;
+  struct stat named;
+  if (!hostPath(name, path) || fstat(fileno(stream), &open) != 0) return false;
+  auto same = [&open](const struct stat& other) {
+    return other.st_dev == open.st_dev && other.st_ino == open.st_ino;
+  };
+  return (lstat(path.c_str(), &named) == 0 && same(named)) ||
+         (stat(path.c_str(), &named) == 0 && same(named));
+}
+
+// ---------------------------------------------------------------- replacement files
+
+namespace {
+
+// The file a signal must remove before the program ends, and the handlers
+// that ran before ours. Only async-signal-safe calls touch them in a handler.
+char removalPath[PATH_MAX];
+volatile sig_atomic_t removalArmed = 0;
+constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+struct sigaction earlierActions[NSIG];
+
+void removeAndResignal(int signalNumber) {
+  int savedErrno = errno;
+  if (removalArmed != 0) {
+    unlink(removalPath);
+    removalArmed = 0;
+  }
+  // The signal is held until this handler returns; then the earlier handler
+  // (or the default action) takes it.
+  sigaction(signalNumber, &earlierActions[signalNumber], nullptr);
+  raise(signalNumber);
+  errno = savedErrno;
+}
+
+void armRemoval(const std::string& path) {
+  if (path.size() >= sizeof removalPath) return;
+  memcpy(removalPath, path.c_str(), path.size() + 1);
+  removalArmed = 1;
+  ReplacementFile::keepSignalsGuarded();
+}
+
+// A hidden name beside `target` that nothing has yet: ".<name>.<6 letters>".
+std::string replacementName(const std::string& target, int round) {
+  size_t slash = target.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.size() > 200) name.resize(200);  // room for the suffix within a name's 255 bytes
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    for (size_t i = 0; i < sizeof random; ++i) {
+      random[i] = static_cast<unsigned char>((getpid() >> (4 * i)) + round * 7 + i);
+    }
+  }
+  std::string suffix;
+  for (unsigned char byte : random) suffix += kLetters[byte % (sizeof kLetters - 1)];
+  return directory + "." + name + "." + suffix;
+}
+
+}  // namespace
+
+void ReplacementFile::keepSignalsGuarded() {
+  for (int signalNumber : kGuardedSignals) {
+    struct sigaction current;
+    if (sigaction(signalNumber, nullptr, &current) != 0) continue;
+    if (current.sa_handler == SIG_IGN || current.sa_handler == removeAndResignal) continue;
+    earlierActions[signalNumber] = current;
+    struct sigaction action = {};
+    action.sa_handler = removeAndResignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+bool ReplacementFile::create(const char* target) {
+  discard();
+  if (!hostPath(target, target_)) return false;
+  struct stat status;
+  bool exists = lstat(target_.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
+    setCurrentError(kErrorAccessDenied);
+    return false;
+  }
+  int fd = -1;
+  for (int round = 0; fd < 0 && round < 100; ++round) {
+    path_ = replacementName(target_, round);
+    fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    setErrorFromErrno(path_.c_str());
+    path_.clear();
+    return false;
+  }
+  armRemoval(path_);
+  if (exists && S_ISREG(status.st_mode)) fchmod(fd, status.st_mode & 07777);
+  stream_ = fdopen(fd, "w");
+  if (stream_ == nullptr) {
+    setErrorFromErrno();
+    close(fd);
+    discard();
+    return false;
+  }
+  setvbuf(stream_, nullptr, _IONBF, 0);
+  return true;
+}
+
+bool ReplacementFile::commit() {
+  bool closed = fclose(stream_) == 0;
+  stream_ = nullptr;
+  if (!closed || rename(path_.c_str(), target_.c_str()) != 0) {
+    setErrorFromErrno(target_.c_str());
+    discard();
+    return false;
+  }
+  removalArmed = 0;
+  path_.clear();
+  return true;
+}
+
+void ReplacementFile::discard() {
+  if (stream_ != nullptr) fclose(stream_);
+  stream_ = nullptr;
+  if (!path_.empty()) unlink(path_.c_str());
+  removalArmed = 0;
+  path_.clear();
+}
+
+// ---------------------------------------------------------------- copies
+
+namespace {
+
+// The kernel copies this much at a time, so that progress can be shown.
+constexpr uint64_t kKernelPiece = 8u << 20;
+
+// Copies through the buffer, from `copied` bytes on: pread, then pwrite
+// until the piece is out.
+CopyStop copyThroughBuffer(int in, int64_t fromOffset, int out, int64_t toOffset, uint64_t length,
+                           char* buffer, size_t bufferSize, uint64_t& copied,
+                           CopyProgress* progress) {
+  while (copied < length) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(length - copied, bufferSize));
+    ssize_t got = pread(in, buffer, want, fromOffset + static_cast<int64_t>(copied));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      setErrorFromErrno();
+      return CopyStop::kReadFailed;
+    }
+    if (got == 0) return CopyStop::kSourceEnded;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = pwrite(out, buffer + done, static_cast<size_t>(got - done),
+                           toOffset + static_cast<int64_t>(copied));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        if (put == 0) errno = ENOSPC;
+        setErrorFromErrno();
+        return CopyStop::kWriteFailed;
+      }
+      done += put;
+      copied += static_cast<uint64_t>(put);
+    }
+    if (progress != nullptr) progress->copied(copied);
+  }
+  return CopyStop::kComplete;
+}
+
+}  // namespace
+
+CopyStop copyBetweenFiles(FILE* from, int64_t fromOffset, FILE* to, int64_t toOffset,
+                          uint64_t length, char* buffer, size_t bufferSize, uint64_t& copied,
+                          CopyProgress* progress) {
+  const int in = fileno(from);
+  const int out = fileno(to);
+  copied = 0;
+  // The kernel's copy while it moves bytes. Whatever else it answers (not
+  // supported here, the source's end, a failure) the buffer takes over,
+  // and tells a read failure from a write failure exactly.
+  while (copied < length) {
+    loff_t inAt = fromOffset + static_cast<loff_t>(copied);
+    loff_t outAt = toOffset + static_cast<loff_t>(copied);
+    ssize_t moved = copy_file_range(in, &inAt, out, &outAt,
+                                    static_cast<size_t>(std::min(length - copied, kKernelPiece)), 0);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) break;
+    copied += static_cast<uint64_t>(moved);
+    if (progress != nullptr) progress->copied(copied);
+  }
+  return copyThroughBuffer(in, fromOffset, out, toOffset, length, buffer, bufferSize, copied,
+                           progress);
+}
