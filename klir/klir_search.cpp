@@ -33,10 +33,10 @@ void printListingLine(const FindEntry& entry, const std::string& shownPath, int 
 
 }  // namespace
 
-bool askYesNo(const char* question) {
+bool askYesNo(const char* question, const char* subject) {
   fputs(question, stdout);
   fflush(stdout);
-  if (promptChoice("ny", question) == 1) {
+  if (promptChoice("ny", (std::string(subject) + question).c_str()) == 1) {
     puts(klir::kYes);
     return true;
   }
@@ -68,7 +68,7 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
   const bool listed = settings.promptEach || settings.verbose;
   if (listed) printListingLine(entry, shownPath, width);
   if (settings.promptEach) {
-    if (!askYesNo(klir::kEntryQuestion)) return 0;
+    if (!askYesNo(klir::kEntryQuestion, fullPath)) return 0;
   } else if (listed) {
     putchar('\n');
   }

@@ -4,8 +4,9 @@
 #include "file_search.h"
 
 // Writes the question, waits for y or n and answers with "Yes" or "No" on a
-// line of its own; true for yes.
-bool askYesNo(const char* question);
+// line of its own; true for yes. `subject`, the entry the question is about,
+// names it when no keyboard can answer.
+bool askYesNo(const char* question, const char* subject = "");
 
 class KlirSearch : public FileSearch {
  public:
