@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
       total += search.processed;
     }
   }
-  printf(klir::kTotals, static_cast<unsigned long>(total), total == 1 ? "" : "s");
+  printf(settings.noAction ? klir::kTotalsNoAction : klir::kTotals, static_cast<unsigned long>(total),
+         total == 1 ? "" : "s");
   return finishRun();
 }

@@ -47,6 +47,11 @@ bool askYesNo(const char* question, const char* subject) {
 int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, const char* fullPath,
                                  int width, const FindEntry& entry) {
   const KlirSettings& settings = klirSettings;
+  // A directory is deleted only with d, and "." and ".." never are: a
+  // directory that stays is neither listed, asked about nor counted.
+  const bool directory = (entry.attributes & kAttrDirectory) != 0;
+  if (directory && (!settings.removeDirectories || isDotOrDotDot(entry.name))) return 0;
+
   const std::string shownPath = shownName(fullPath, stdout);
   const std::string relative = std::string(subdirectory) + entry.name;
 
@@ -73,9 +78,8 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
     putchar('\n');
   }
 
-  if (entry.attributes & kAttrDirectory) {
-    if (isDotOrDotDot(entry.name)) return 0;
-    if (!settings.removeDirectories || settings.noAction) return 1;
+  if (directory) {
+    if (settings.noAction) return 1;
     if (deleteFoundEntry(prefix, relative.c_str(), true) == 0) return 1;
     noteFailure();
     reportFailure(stdout, fullPath);

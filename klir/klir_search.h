@@ -12,9 +12,10 @@ class KlirSearch : public FileSearch {
  public:
   using FileSearch::FileSearch;
 
-  // Skips or unprotects a read-only entry, lists it, asks about it, then
-  // counts, removes, zeroes and deletes it as the settings say. 1 when the
-  // entry counts towards the total of deleted files.
+  // Passes over a directory that stays (every directory without d, "." and
+  // ".." always); skips or unprotects a read-only entry, lists it, asks about
+  // it, then counts, removes, zeroes and deletes it as the settings say. 1
+  // when the entry counts towards the total of deleted files.
   int16_t processEntry(const char* prefix, const char* subdirectory, const char* fullPath,
                        int width, const FindEntry& entry) override;
 };

@@ -2,6 +2,7 @@
 // answered through a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -104,7 +105,7 @@ TEST(KlirTest, NoActionCountsWithoutTouching) {
   std::string protectedFile = dir.write("b.bak", "b");
   makeReadOnly(protectedFile);
   ProgramResult result = klir(dir, {"/y/n/v-/r", "*.bak"});
-  EXPECT_EQ(result.out, "       2 files deleted.\n");
+  EXPECT_EQ(result.out, "       2 files would be deleted.\n");
   EXPECT_TRUE(exists(dir.file("a.bak")));
   EXPECT_TRUE(exists(protectedFile));
   // With r the read-only bit is cleared before anything else, n or not.
@@ -151,18 +152,79 @@ TEST(KlirTest, SubdirectoriesAndDirectoryRemoval) {
   EXPECT_TRUE(exists(dir.file("u/full")));
 }
 
-TEST(KlirTest, DotAndDotDotNeverCount) {
-  TempDir dir;
-  dir.write("d/sub/x", "");
-  ProgramResult result = klir(dir, {"/y/v-", "d/*"});
-  // sub counts (without d it stays); "." and ".." are listed by the search
-  // of one directory but never counted.
-  EXPECT_EQ(result.out, "       1 file deleted.\n");
-  EXPECT_TRUE(exists(dir.file("d/sub")));
-  result = klir(dir, {"/y", "d/.*"});
-  EXPECT_NE(result.out.find("d/."), std::string::npos);
-  EXPECT_NE(result.out.find("d/.."), std::string::npos);
-  EXPECT_NE(result.out.find("       0 files deleted.\n"), std::string::npos);
+// What a run wrote, in a form that does not depend on the order in which
+// the directory gives its entries: the name of each listing line (or the
+// whole line of a message), sorted, then the totals line.
+std::vector<std::string> reported(const std::string& out) {
+  std::vector<std::string> lines;
+  std::string totals;
+  size_t start = 0;
+  for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = out.substr(start, end - start);
+    if (line.find(" deleted.") != std::string::npos) {
+      totals = line.substr(line.find_first_not_of(' '));
+      continue;
+    }
+    // "---wa--        0 12/17/26 13:00:38 t4/a.txt        ": the path.
+    if (line.size() > 35 && line[16] == ' ' && line[7] == ' ') {
+      line = line.substr(35);
+      line.erase(line.find_last_not_of(' ') + 1);
+    }
+    for (char& c : line) {
+      if (c == '\\') c = '/';
+    }
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  lines.push_back(totals);
+  return lines;
+}
+
+TEST(KlirTest, ReportsWhatItDidWithDirectoriesDotsAndNoAction) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    std::vector<std::string> args;
+    Lines reported;
+    Lines gone;
+  } cases[] = {
+      // Without d a directory stays: neither listed nor counted.
+      {{"/y", "t4/*"}, {"t4/a.txt", "t4/b.txt", "2 files deleted."}, {"t4/a.txt", "t4/b.txt"}},
+      {{"/y/n", "t4/*"}, {"t4/a.txt", "t4/b.txt", "2 files would be deleted."}, {}},
+      {{"/y/n", "t4/a.txt"}, {"t4/a.txt", "1 file would be deleted."}, {}},
+      {{"/y", "t4/sub"}, {"0 files deleted."}, {}},
+      // "." and ".." are never listed, with d or without.
+      {{"/y", "t4/.*"}, {"0 files deleted."}, {}},
+      {{"/y/d", "t4/.*"}, {"0 files deleted."}, {}},
+      {{"/y/d/n", "t4/*"},
+       {"t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub", "4 files would be deleted."}, {}},
+      {{"/y/d", "t4/*"},
+       {"Access denied \"t4/sub\"", "t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub",
+        "3 files deleted."},
+       {"t4/a.txt", "t4/b.txt", "t4/empty"}},
+      {{"/y/s/n", "t4/*"},
+       {"t4/a.txt", "t4/b.txt", "t4/sub/c.txt", "3 files would be deleted."}, {}},
+      {{"/y/s", "t4/*"},
+       {"t4/a.txt", "t4/b.txt", "t4/sub/c.txt", "3 files deleted."},
+       {"t4/a.txt", "t4/b.txt", "t4/sub/c.txt"}},
+      {{"/y/s/d", "t4/*"},
+       {"t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub", "t4/sub/c.txt", "5 files deleted."},
+       {"t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub", "t4/sub/c.txt"}},
+  };
+  const Lines everything = {"t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub", "t4/sub/c.txt"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    TempDir dir;
+    dir.write("t4/a.txt", "a");
+    dir.write("t4/b.txt", "b");
+    dir.write("t4/sub/c.txt", "c");
+    ASSERT_EQ(mkdir(dir.file("t4/empty").c_str(), 0755), 0);
+    const ProgramResult result = klir(dir, c.args);
+    EXPECT_EQ(reported(result.out), c.reported) << result.out;
+    for (const std::string& entry : everything) {
+      const bool gone = std::find(c.gone.begin(), c.gone.end(), entry) != c.gone.end();
+      EXPECT_EQ(exists(dir.file(entry)), !gone) << entry;
+    }
+  }
 }
 
 TEST(KlirTest, AttributeListsFollowTheSwitchCharacter) {
@@ -449,7 +511,7 @@ TEST(KlirTest, NamesCannotDriveTheTerminal) {
   Session session;
   session.dir.write(name, "");
   ASSERT_TRUE(session.start({"/y/n", "a*.bak"})) << session.pty.error();
-  ASSERT_TRUE(session.pty.waitFor("1 file deleted.")) << session.pty.output();
+  ASSERT_TRUE(session.pty.waitFor("1 file would be deleted.")) << session.pty.output();
   EXPECT_NE(session.pty.output().find("a?]0;owned?.bak"), std::string::npos) << session.pty.output();
   EXPECT_EQ(session.pty.output().find('\x1b'), std::string::npos);
 

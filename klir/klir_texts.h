@@ -35,6 +35,8 @@ constexpr char kConfirmQuestion[] = "Is this what you wish to delete (Y/N) ? ";
 constexpr char kYes[] = "Yes";
 constexpr char kNo[] = "No";
 constexpr char kTotals[] = "%8lu file%s deleted.\n";
+// The total of a run with n, which deletes nothing.
+constexpr char kTotalsNoAction[] = "%8lu file%s would be deleted.\n";
 
 constexpr char kReadOnlySkipped[] = "%-*s is READ-ONLY, skipped.\n";
 constexpr char kCannotUnprotect[] = "%-*s cannot be made READ_WRITE, skipped.\n";
