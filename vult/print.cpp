@@ -18,8 +18,14 @@ void attributeText(uint8_t attributes, char text[8]) {
   text[7] = '\0';
 }
 
-Listing::Listing(FILE* out, uint16_t pageLength)
+uint32_t DirectoryTexts::add(std::string text) {
+  texts_.push_back(std::move(text));
+  return static_cast<uint32_t>(texts_.size() - 1);
+}
+
+Listing::Listing(FILE* out, uint16_t pageLength, const DirectoryTexts& directories)
     : out_(out),
+      directories_(directories),
       pager_(out, pageLength),
       brief_(vultSettings.brief != 0),
       fullName_(vultSettings.fullName != 0),
@@ -48,27 +54,35 @@ void Listing::appendColumns(const FileRecord& record) {
   line_.push_back(' ');
 }
 
-void Listing::appendShown(const std::string& text) {
+void Listing::appendShown(std::string_view text) {
   if (terminal_) {
-    line_.append(shownName(text.c_str(), out_));
+    path_.assign(text);
+    line_.append(shownName(path_.c_str(), out_));
   } else {
     line_.append(text);
   }
 }
 
 void Listing::appendName(const FileRecord& record) {
-  if (fullName_) {
-    std::string path = *record.directory;
-    path += *record.subdirectory;
-    path += record.name;
-    appendShown(path);
+  const std::string_view name(record.name, record.nameLength);
+  if (fullName_ && terminal_) {
+    // Shown as one text: what is safe on a terminal depends on the bytes
+    // around each one.
+    path_ = directories_[record.directory];
+    path_.append(name);
+    line_.append(shownName(path_.c_str(), out_));
+  } else if (fullName_) {
+    line_.append(directories_[record.directory]);
+    line_.append(name);
   } else {
     // "%-8s.%-3s": padded, never cut, always with the dot.
-    appendShown(record.base);
-    if (record.base.size() < 8) line_.append(8 - record.base.size(), ' ');
+    const std::string_view base = record.base();
+    const std::string_view extension = record.extension();
+    appendShown(base);
+    if (base.size() < 8) line_.append(8 - base.size(), ' ');
     line_.push_back('.');
-    appendShown(record.extension);
-    if (record.extension.size() < 3) line_.append(3 - record.extension.size(), ' ');
+    appendShown(extension);
+    if (extension.size() < 3) line_.append(3 - extension.size(), ' ');
   }
   line_.push_back('\n');
 }

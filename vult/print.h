@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pager.h"
 #include "platform/platform.h"
@@ -19,10 +21,25 @@ struct ListingTotals {
   uint32_t files = 0;
 };
 
+// The directory texts that listed records share: one for each directory in
+// which something matched (drive, directory part and subdirectory path, as
+// shown before the name), found by the records' directory index.
+class DirectoryTexts {
+ public:
+  // Adds `text` and returns its index.
+  uint32_t add(std::string text);
+  const std::string& operator[](uint32_t index) const { return texts_[index]; }
+  void clear() { texts_.clear(); }
+
+ private:
+  std::vector<std::string> texts_;
+};
+
 class Listing {
  public:
-  // Prints to `out` in the form the brief and full-name settings choose.
-  Listing(FILE* out, uint16_t pageLength);
+  // Prints to `out` in the form the brief and full-name settings choose;
+  // the records' directories are texts of `directories`.
+  Listing(FILE* out, uint16_t pageLength, const DirectoryTexts& directories);
 
   // Prints one record, runs the pager and adds the record to the totals
   // (also when Esc was pressed at it). Returns false when the listing is to
@@ -37,16 +54,18 @@ class Listing {
  private:
   void appendColumns(const FileRecord& record);
   void appendName(const FileRecord& record);
-  void appendShown(const std::string& text);
+  void appendShown(std::string_view text);
   const char* dateText(uint16_t date, uint16_t time);
 
   FILE* out_;
+  const DirectoryTexts& directories_;
   Pager pager_;
   bool brief_;
   bool fullName_;
   bool terminal_;   // names are shown safely on a terminal
   CountryInfo country_;  // taken once: the date texts of one listing agree
   std::string line_;
+  std::string path_;  // the full name of a record shown on a terminal
   ListingTotals totals_;
   // The last date text made: neighbouring records often share their stamp.
   bool haveDate_ = false;

@@ -13,17 +13,31 @@ TypeClass typeClassOf(uint16_t attributes, const char* extension) {
   return kTypeOther;
 }
 
-void fillRecord(FileRecord& record, const FindEntry& entry, DateKind dateKind) {
-  const char* name = entry.name;
-  const char* lastDot = strrchr(name, '.');
-  record.name.assign(name);
-  if (lastDot == nullptr) {
-    record.base.assign(name);
-    record.extension.clear();
-  } else {
-    record.base.assign(name, lastDot - name);
-    record.extension.assign(lastDot + 1);
+namespace {
+
+// The first `width` bytes of `text` as a big-endian number, zero-padded: two
+// keys order as the bytes they hold, and a shorter text before a longer one
+// it begins (names hold no NUL).
+template <typename Key>
+Key keyOf(std::string_view text) {
+  Key key = 0;
+  for (size_t i = 0; i < sizeof(Key); ++i) {
+    key <<= 8;
+    if (i < text.size()) key |= static_cast<unsigned char>(text[i]);
   }
+  return key;
+}
+
+}  // namespace
+
+void fillRecord(FileRecord& record, const FindEntry& entry, const char* name, DateKind dateKind) {
+  const char* lastDot = strrchr(name, '.');
+  const size_t length = strlen(name);
+  record.name = name;
+  record.nameLength = static_cast<uint8_t>(length);
+  record.baseLength = static_cast<uint8_t>(lastDot == nullptr ? length : lastDot - name);
+  record.baseKey = keyOf<uint64_t>(record.base());
+  record.extensionKey = keyOf<uint32_t>(record.extension());
   switch (dateKind) {
     case DateKind::write:
       record.date = entry.writeDate;
@@ -41,5 +55,5 @@ void fillRecord(FileRecord& record, const FindEntry& entry, DateKind dateKind) {
   record.attributes = static_cast<uint8_t>(entry.attributes & 0xFF);
   record.size = entry.size;
   record.allocated = entry.allocSize;
-  record.type = typeClassOf(entry.attributes, record.extension.c_str());
+  record.type = typeClassOf(entry.attributes, lastDot == nullptr ? "" : lastDot + 1);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 TEST(TypeClassTest, FirstMatchingClassWins) {
@@ -47,10 +49,11 @@ TEST(FileRecordTest, NameSplitsAtTheLastDot) {
   for (const auto& c : cases) {
     FindEntry entry;
     snprintf(entry.name, sizeof entry.name, "%s", c.name);
-    fillRecord(record, entry, DateKind::write);
-    EXPECT_EQ(record.name, c.name);
-    EXPECT_EQ(record.base, c.base) << c.name;
-    EXPECT_EQ(record.extension, c.extension) << c.name;
+    fillRecord(record, entry, entry.name, DateKind::write);
+    EXPECT_STREQ(record.name, c.name);
+    EXPECT_EQ(record.nameLength, strlen(c.name));
+    EXPECT_EQ(record.base(), c.base) << c.name;
+    EXPECT_EQ(record.extension(), c.extension) << c.name;
   }
 }
 
@@ -69,7 +72,7 @@ TEST(FileRecordTest, DateKindPicksTheStampAndTheRestIsCopied) {
   } cases[] = {{DateKind::create, 1, 2}, {DateKind::access, 3, 4}, {DateKind::write, 5, 6}};
   for (const auto& c : cases) {
     FileRecord record;
-    fillRecord(record, entry, c.kind);
+    fillRecord(record, entry, entry.name, c.kind);
     EXPECT_EQ(record.date, c.date);
     EXPECT_EQ(record.time, c.time);
     EXPECT_EQ(record.size, 0xFFFFFFFFu);

@@ -12,40 +12,85 @@
 #include "sort.h"
 #include "vult_texts.h"
 
+namespace {
+
+// Names are kept in blocks of this size: one allocation for thousands of
+// names, and a name block never moves once its names are pointed at.
+constexpr size_t kNameBlockSize = 256 * 1024;
+
+}  // namespace
+
+Workspace::~Workspace() { free(records_); }
+
 bool Workspace::take(uint32_t slots) {
-  records_.reset(new (std::nothrow) FileRecord[slots]);
+  free(records_);
+  records_ = static_cast<FileRecord*>(malloc(sizeof(FileRecord) * slots));
   slots_ = records_ ? slots : 0;
   count_ = 0;
   return records_ != nullptr;
 }
 
-bool Workspace::keepCurrent() {
-  if (count_ + 1 > kMaxRecords || count_ + 1 >= slots_) return false;
-  ++count_;
+bool Workspace::grow() {
+  // Half as much again each time: few moves, and little room taken but unused.
+  // Large blocks are moved by the system's page mapping, not copied.
+  const uint64_t wanted = static_cast<uint64_t>(slots_) + slots_ / 2 + 16;
+  const uint32_t slots = wanted > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(wanted);
+  if (slots <= slots_) return false;
+  void* grown = realloc(records_, sizeof(FileRecord) * static_cast<size_t>(slots));
+  if (grown == nullptr) return false;
+  records_ = static_cast<FileRecord*>(grown);
+  slots_ = slots;
   return true;
 }
 
-const std::string* Workspace::keepDirectory(const std::string& directory) {
-  directories_.push_back(directory);
-  return &directories_.back();
+const char* Workspace::keepName(const char* name, size_t length) {
+  // The records hold the lengths, so names are kept without a terminator.
+  if (length > nameRoom_ || nameFree_ == nullptr) {
+    std::unique_ptr<char[]> block(new (std::nothrow) char[kNameBlockSize]);
+    if (!block) return nullptr;
+    nameFree_ = block.get();
+    nameRoom_ = kNameBlockSize;
+    try {
+      nameBlocks_.push_back(std::move(block));
+    } catch (const std::bad_alloc&) {
+      nameRoom_ = 0;
+      return nullptr;
+    }
+  }
+  char* kept = nameFree_;
+  memcpy(kept, name, length);
+  nameFree_ += length;
+  nameRoom_ -= length;
+  return kept;
 }
 
-const std::string* Workspace::keepSubdirectory(const char* subdirectory) {
-  // A directory's matches come one after another: one copy per directory.
-  if (subdirectories_.empty() || subdirectories_.back() != subdirectory) {
-    // Without sorting a record lives only while it is listed.
-    if (slots_ <= 1) subdirectories_.clear();
-    subdirectories_.emplace_back(subdirectory);
-  }
-  return &subdirectories_.back();
+bool Workspace::keep(const FileRecord& record) {
+  if (count_ == slots_ && !grow()) return false;
+  const char* name = keepName(record.name, record.nameLength);
+  if (name == nullptr) return false;
+  records_[count_] = record;
+  records_[count_].name = name;
+  ++count_;
+  return true;
 }
 
 VultSearch::VultSearch(const FileSpec& spec, Workspace& workspace, Listing& listing)
     : FileSearch(spec, vultSettings.subdirectories, vultSettings.lowerCase),
       workspace_(workspace),
-      listing_(listing),
-      directory_(workspace.keepDirectory(prefix)) {
+      listing_(listing) {
   mask = vultSettings.attributes;
+}
+
+uint32_t VultSearch::directoryOf(const char* subdirectory) {
+  // A directory's matches come one after another: one text per directory.
+  if (haveDirectory_ && lastSubdirectory_ == subdirectory) return directory_;
+  DirectoryTexts& texts = workspace_.directories();
+  // Without sorting a record lives only while it is listed.
+  if (vultSettings.noSort) texts.clear();
+  lastSubdirectory_ = subdirectory;
+  directory_ = texts.add(prefix + subdirectory);
+  haveDirectory_ = true;
+  return directory_;
 }
 
 namespace {
@@ -59,20 +104,20 @@ void reportNoRoom(const char* fullPath) {
 
 int16_t VultSearch::processEntry(const char*, const char* subdirectory, const char* fullPath, int,
                                  const FindEntry& entry) {
-  FileRecord& record = workspace_.current();
+  FileRecord record;
   try {
-    record.directory = directory_;
-    record.subdirectory = workspace_.keepSubdirectory(subdirectory);
-    fillRecord(record, entry, vultSettings.dateKind);
+    record.directory = directoryOf(subdirectory);
   } catch (const std::bad_alloc&) {
+    haveDirectory_ = false;
     reportNoRoom(fullPath);
     return -1;
   }
+  fillRecord(record, entry, entry.name, vultSettings.dateKind);
   if (vultSettings.noSort) {
     if (!listing_.printRecord(record)) endRun(1);  // Esc: no totals
     return 0;
   }
-  if (!workspace_.keepCurrent()) {
+  if (!workspace_.keep(record)) {
     reportNoRoom(fullPath);
     return -1;
   }
@@ -81,11 +126,38 @@ int16_t VultSearch::processEntry(const char*, const char* subdirectory, const ch
 
 namespace {
 
+// Whether `spec` (read from `operand`) names a directory rather than entries
+// in one: a drive or directory path alone, or the name of an existing
+// directory without a wildcard. A symbolic link is itself, never its target:
+// "link/" lists what it points to, "link" the link.
+bool namesDirectory(const FileSpec& spec, const char* operand) {
+  if (spec.name.empty()) return (spec.flags & (FileSpec::hasDrive | FileSpec::hasDirectory)) != 0;
+  if (spec.flags & FileSpec::hasWildcards) return false;
+  uint16_t attributes = 0;
+  return getAttributes(operand, attributes) == 0 && (attributes & kAttrDirectory) != 0;
+}
+
+}  // namespace
+
+FileSpec listedSpecification(const char* operand) {
+  FileSpec spec(operand, ':', "\\/");
+  if (!namesDirectory(spec, operand)) return spec;
+  if (!spec.name.empty()) {
+    spec.directory += spec.name;
+    spec.directory += '/';
+  }
+  spec.name = vult_text::kAllEntries;
+  spec.flags |= FileSpec::hasDirectory | FileSpec::hasName | FileSpec::hasWildcards;
+  return spec;
+}
+
+namespace {
+
 // Searches one specification; false when the search had to give up, so that
 // the remaining specifications are skipped.
 bool searchSpecification(const char* spec, Workspace& workspace, Listing& listing,
                          uint32_t& scanned) {
-  const FileSpec fileSpec(spec, ':', "\\/");
+  const FileSpec fileSpec = listedSpecification(spec);
   VultSearch search(fileSpec, workspace, listing);
   const int result = search.search("");
   if (result < 0) {
@@ -122,16 +194,14 @@ int runVult(const char* const* specs, int count) {
     count = 1;
   }
   vultSettings.pageLength = pageLengthFor(fileno(stdout));
-  Listing listing(stdout, vultSettings.pageLength);
-
   Workspace workspace;
-  bool haveWorkspace;
-  if (vultSettings.noSort) {
-    haveWorkspace = workspace.take(1);
-  } else {
+  Listing listing(stdout, vultSettings.pageLength, workspace.directories());
+
+  bool haveWorkspace = true;
+  if (!vultSettings.noSort) {
     fputs(vult_text::kScanning, stdout);
     fflush(stdout);
-    haveWorkspace = workspace.take(Workspace::kSlots);
+    haveWorkspace = workspace.take(Workspace::kInitialSlots);
   }
   if (!haveWorkspace) {
     fputs(vult_text::kNoWorkspace, stderr);

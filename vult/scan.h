@@ -4,44 +4,51 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "file_search.h"
 #include "print.h"
 #include "record.h"
 
-// The records of a sorted listing: one block of slots taken before the first
-// search. At most kMaxRecords are kept; the match after them is refused.
+// The records of a sorted listing. The workspace grows as records come, as
+// far as memory goes; the names live in blocks of their own that never move,
+// so that growing moves only the records.
 class Workspace {
  public:
-  static constexpr uint32_t kSlots = 2001;
-  static constexpr uint32_t kMaxRecords = 1999;
+  // The records room is made for before the first search.
+  static constexpr uint32_t kInitialSlots = 2001;
 
-  // Takes `slots` records; false when the memory cannot be had.
+  Workspace() = default;
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  // Takes room for `slots` records; false when the memory cannot be had.
   bool take(uint32_t slots);
 
-  FileRecord& current() { return records_[count_]; }
-  // Keeps the current slot as a record and moves on; false (keeping nothing)
-  // when the workspace is full.
-  bool keepCurrent();
+  // Keeps `record` with a copy of its name; false (keeping nothing) when the
+  // memory for it cannot be had.
+  bool keep(const FileRecord& record);
 
-  FileRecord* records() { return records_.get(); }
+  FileRecord* records() { return records_; }
   uint32_t count() const { return count_; }
 
-  // The shared texts of the records: a copy of each specification's
-  // directory part and of each subdirectory path, kept as long as the
-  // workspace, since the search frees its own when it is done with them.
-  const std::string* keepDirectory(const std::string& directory);
-  const std::string* keepSubdirectory(const char* subdirectory);
+  // The shared directory texts of the records.
+  DirectoryTexts& directories() { return directories_; }
 
  private:
-  std::unique_ptr<FileRecord[]> records_;
+  bool grow();
+  const char* keepName(const char* name, size_t length);
+
+  FileRecord* records_ = nullptr;
   uint32_t slots_ = 0;
   uint32_t count_ = 0;
-  std::deque<std::string> directories_;
-  std::deque<std::string> subdirectories_;
+  std::vector<std::unique_ptr<char[]>> nameBlocks_;
+  char* nameFree_ = nullptr;   // the unused end of the last name block
+  size_t nameRoom_ = 0;
+  DirectoryTexts directories_;
 };
 
 // The search of one specification: each match becomes a record in the
@@ -55,10 +62,21 @@ class VultSearch : public FileSearch {
                        int width, const FindEntry& entry) override;
 
  private:
+  // The index of the directory text of matches in `subdirectory`.
+  uint32_t directoryOf(const char* subdirectory);
+
   Workspace& workspace_;
   Listing& listing_;
-  const std::string* directory_;
+  bool haveDirectory_ = false;  // the last text is this search's
+  std::string lastSubdirectory_;
+  uint32_t directory_ = 0;
 };
+
+// The file specification an operand names. An operand that ends with a
+// directory separator (or is a drive alone), or that names an existing
+// directory and holds no wildcard, stands for that directory's entries: its
+// name part becomes "*.*".
+FileSpec listedSpecification(const char* operand);
 
 // Runs VULT over the operands `specs` (count of them) with vultSettings as
 // read from the command line. Returns the exit status (1 when standard

@@ -1,11 +1,12 @@
 #include "sort.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 // Byte-wise, unsigned, a prefix before the longer text; case counts.
-int compareTexts(const std::string& a, const std::string& b) {
+int compareTexts(std::string_view a, std::string_view b) {
   const size_t common = a.size() < b.size() ? a.size() : b.size();
   const int result = memcmp(a.data(), b.data(), common);
   if (result != 0) return result;
@@ -17,10 +18,21 @@ int compareNumbers(Number a, Number b) {
   return (a < b) ? -1 : (a > b) ? 1 : 0;
 }
 
-int compareName(const FileRecord& a, const FileRecord& b) { return compareTexts(a.base, b.base); }
+// The same order as compareTexts, decided by the keys that hold the texts'
+// first bytes wherever they differ or hold both texts whole.
+template <typename Key>
+int compareKeyedTexts(Key keyA, Key keyB, std::string_view a, std::string_view b) {
+  if (keyA != keyB) return keyA < keyB ? -1 : 1;
+  if (a.size() <= sizeof(Key) && b.size() <= sizeof(Key)) return 0;
+  return compareTexts(a, b);
+}
+
+int compareName(const FileRecord& a, const FileRecord& b) {
+  return compareKeyedTexts(a.baseKey, b.baseKey, a.base(), b.base());
+}
 
 int compareExtension(const FileRecord& a, const FileRecord& b) {
-  return compareTexts(a.extension, b.extension);
+  return compareKeyedTexts(a.extensionKey, b.extensionKey, a.extension(), b.extension());
 }
 
 int compareDate(const FileRecord& a, const FileRecord& b) {

@@ -7,16 +7,16 @@
 
 namespace {
 
+// A record of `name` (a text that outlives the record) with these fields.
 FileRecord makeRecord(const char* name, uint32_t size = 0, uint16_t date = 0, uint16_t time = 0,
                       uint16_t attributes = kAttrArchive) {
   FindEntry entry;
-  snprintf(entry.name, sizeof entry.name, "%s", name);
   entry.writeDate = date;
   entry.writeTime = time;
   entry.size = size;
   entry.attributes = attributes;
   FileRecord record;
-  fillRecord(record, entry, DateKind::write);
+  fillRecord(record, entry, name, DateKind::write);
   return record;
 }
 
@@ -107,6 +107,28 @@ TEST(RecordComparatorTest, NamesCompareBytewiseWithCaseAndPrefixFirst) {
   EXPECT_LT(compare(prefix, longer), 0);
   EXPECT_GT(compare(high, longer), 0);   // bytes compare unsigned
   EXPECT_EQ(compare(makeRecord("x.bat"), makeRecord("x.cmd")), 0);
+}
+
+TEST(RecordComparatorTest, LongBasesAndExtensionsCompareInFull) {
+  // Bases of 8 bytes and extensions of 4 are where the kept first bytes end.
+  const struct {
+    const char* a;
+    const char* b;
+    char key;
+    int sign;
+  } cases[] = {
+      {"abcdefgh", "abcdefgh", 'N', 0},     {"abcdefgh", "abcdefgh1", 'N', -1},
+      {"abcdefghZ", "abcdefghA", 'N', 1},   {"abcdefgh\xff", "abcdefghi", 'N', 1},
+      {"abcdefg", "abcdefgh", 'N', -1},     {"longer_than_eight.x", "longer_than_eight.y", 'N', 0},
+      {"a.htm", "b.html", 'E', -1},         {"a.html", "b.htmlx", 'E', -1},
+      {"a.htmlb", "b.htmla", 'E', 1},       {"a.html", "b.html", 'E', 0},
+      {"a.txt", "b", 'E', 1},               {"a.", "b", 'E', 0},
+  };
+  for (const auto& c : cases) {
+    const SortKey key{c.key, false};
+    const int result = RecordComparator(&key, 1)(makeRecord(c.a), makeRecord(c.b));
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " " << c.key << " " << c.b;
+  }
 }
 
 TEST(RecordComparatorTest, DateComparesTheTimeWhenTheDaysAreEqual) {

@@ -53,10 +53,11 @@ ProgramResult vult(const TempDir& dir, const std::vector<std::string>& args) {
 }
 
 // The listing lines of a sorted run: what follows the erased scanning
-// message, up to the totals.
+// message (and the sorting message), up to the totals.
 std::vector<std::string> listedLines(const std::string& out) {
   std::string text = out;
   if (text.rfind(kScanningDone, 0) == 0) text.erase(0, kScanningDone.size());
+  if (text.rfind("Sorting ", 0) == 0) text.erase(0, text.find('\r') + 1);
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -156,7 +157,7 @@ TEST(VultTest, FullLinesWithAttributesSizeAndDate) {
   snprintf(subLine, sizeof subLine, "-d-w--- %8lu 05/05/05 05:05:04 sub",
            static_cast<unsigned long>(subStat.st_size));
 
-  const ProgramResult result = vult(dir, {"sub", "*.bin", "ro.txt", "huge.iso"});
+  const ProgramResult result = vult(dir, {"su[b]", "*.bin", "ro.txt", "huge.iso"});
   EXPECT_EQ(listedLines(result.out),
             (Lines{subLine, "---wa--     1234 06/21/93 22:30:00 data.bin",
                    "---wa-- 4294967295 10/10/10 10:10:10 huge.iso",
@@ -257,31 +258,103 @@ TEST(VultTest, LowerCaseOptionFoldsNames) {
   EXPECT_EQ(listedLines(vult(dir, {"/b", "/l", "/a-d"}).out), Lines{"readme.txt"});
 }
 
-TEST(VultTest, WorkspaceHoldsAtMost1999Records) {
+// The type class of a regular file by its extension, and the comb sort over
+// the default keys (type, then base name), as the listing orders them.
+int typeOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (extension == "exe" || extension == "com") return 1;
+  if (extension == "btm") return 2;
+  if (extension == "bat" || extension == "cmd") return 3;
+  return 5;
+}
+
+Lines combSortedByTypeAndName(Lines names) {
+  const auto compare = [](const std::string& a, const std::string& b) {
+    if (typeOf(a) != typeOf(b)) return typeOf(a) < typeOf(b) ? -1 : 1;
+    const std::string baseA = a.substr(0, a.rfind('.')), baseB = b.substr(0, b.rfind('.'));
+    return baseA.compare(baseB);
+  };
+  uint32_t gap = static_cast<uint32_t>(names.size());
+  bool swapped;
+  do {
+    gap = gap * 10 / 13;
+    if (gap == 0) gap = 1;
+    if (gap == 9 || gap == 10) gap = 11;
+    swapped = false;
+    for (size_t i = 0; i + gap < names.size(); ++i) {
+      if (compare(names[i], names[i + gap]) > 0) {
+        std::swap(names[i], names[i + gap]);
+        swapped = true;
+      }
+    }
+  } while (swapped || gap > 1);
+  return names;
+}
+
+TEST(VultTest, SortedListingOfAnySizeIsComplete) {
+  // More files than the DOS workspace held, over two specifications, with
+  // groups of names that compare equal (one base, one type class), whose
+  // order is the one the comb sort leaves.
   TempDir dir;
-  for (int i = 0; i < 1999; ++i) makeFile(dir, "a" + std::to_string(10000 + i));
-  for (int i = 0; i < 4; ++i) makeFile(dir, "b" + std::to_string(i));
-
-  ProgramResult result = vult(dir, {"/b", "a*"});
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(listedLines(result.out).size(), 1999u);
-  EXPECT_EQ(result.out.rfind(kScanningDone + "Sorting 1999 files...\ra10000\n", 0), 0u);
-  EXPECT_NE(result.out.find("\n1999 Files, 1999 files scanned.\n"), std::string::npos);
-
-  // The 2000th match and every later one is refused by name; the rest are
-  // listed and counted.
-  result = vult(dir, {"/b", "a*", "b*"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(listedLines(result.out).size(), 1999u);
-  std::vector<std::string> refused;
-  for (size_t start = 0, end; (end = result.err.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    refused.push_back(result.err.substr(start, end - start));
+  Lines names;
+  for (int i = 0; i < 2400; ++i) {
+    static const char* const kExtensions[] = {".txt", ".bat", ".cmd", ".exe", ".com", ""};
+    const std::string base = (i % 2 ? "g" : "f") + std::to_string(i * 7919 % 1201);
+    names.push_back(base + kExtensions[i % 6]);
   }
-  std::sort(refused.begin(), refused.end());
-  EXPECT_EQ(refused, (Lines{"No room for sort \"b0\"", "No room for sort \"b1\"",
-                            "No room for sort \"b2\"", "No room for sort \"b3\""}));
-  EXPECT_NE(result.out.find("\n1999 Files, 2003 files scanned.\n"), std::string::npos);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  ASSERT_GT(names.size(), 2100u);
+  for (const std::string& name : names) makeFile(dir, name);
+
+  const Lines found = listedLines(vult(dir, {"/b", "/ou", "f*", "g*"}).out);
+  ASSERT_EQ(found.size(), names.size());
+  const ProgramResult result = vult(dir, {"/b", "f*", "g*"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string count = std::to_string(names.size());
+  EXPECT_EQ(result.out.rfind(kScanningDone + "Sorting " + count + " files...\r", 0), 0u);
+  EXPECT_EQ(listedLines(result.out), combSortedByTypeAndName(found));
+  EXPECT_NE(result.out.find("\n" + count + " Files, " + count + " files scanned.\n"),
+            std::string::npos);
+}
+
+TEST(VultTest, AnOperandNamingADirectoryListsItsEntries) {
+  TempDir dir;
+  makeFile(dir, "sub/a.txt");
+  makeFile(dir, "sub/deep/b.txt");
+  makeFile(dir, "other/c.txt");
+  makeFile(dir, "file.txt");
+  ASSERT_EQ(symlink("sub", dir.file("link").c_str()), 0);
+  const struct {
+    std::vector<std::string> args;
+    Lines lines;
+    std::string err;
+  } cases[] = {
+      {{"sub/"}, {"sub/.", "sub/..", "sub/deep", "sub/a.txt"}, ""},
+      {{"sub\\"}, {"sub\\.", "sub\\..", "sub\\deep", "sub\\a.txt"}, ""},
+      {{"sub"}, {"sub/.", "sub/..", "sub/deep", "sub/a.txt"}, ""},
+      {{"sub/deep"}, {"sub/deep/.", "sub/deep/..", "sub/deep/b.txt"}, ""},
+      {{"/s", "sub"}, {"sub/deep", "sub/a.txt", "sub/deep\\b.txt"}, ""},
+      {{"/a-d", "other", "sub"}, {"sub/a.txt", "other/c.txt"}, ""},
+      {{"C:other"}, {"C:other/.", "C:other/..", "C:other/c.txt"}, ""},
+      {{"."}, {"./.", "./..", "./other", "./sub", "./file.txt", "./link"}, ""},
+      {{"su?"}, {"sub"}, ""},        // a wildcard: the directory itself
+      {{"sub*"}, {"sub"}, ""},
+      {{"file.txt"}, {"file.txt"}, ""},  // a file: itself
+      {{"link"}, {"link"}, ""},          // a link is itself, never its target
+      {{"link/"}, {"link/.", "link/..", "link/deep", "link/a.txt"}, ""},
+      {{"missing"}, {}, "File not found \"missing\"\n"},
+      {{"missing/"}, {}, "Path not found \"missing/\"\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"/b"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult result = vult(dir, args);
+    EXPECT_EQ(listedLines(result.out), c.lines) << c.args.back();
+    EXPECT_EQ(result.err, c.err) << c.args.back();
+  }
 }
 
 TEST(VultTest, SortingMessageAbove666Records) {

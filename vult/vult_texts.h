@@ -31,6 +31,8 @@ inline constexpr char kBadSortKey[] = "Unrecognised sort option '%c'.  Use U, N,
 inline constexpr char kNeedsSortList[] = "%s needs a list of sort orders.\n";
 
 inline constexpr char kDefaultSpecification[] = "*.*";
+// The name part that stands for every entry of a directory named alone.
+inline constexpr char kAllEntries[] = "*.*";
 inline constexpr char kScanning[] = "Scanning ...\r";
 inline constexpr char kScanningErased[] = "            \r";
 inline constexpr char kSorting[] = "Sorting %lu files...\r";
