@@ -1,0 +1,76 @@
+# What `make install` puts on a machine and what the Debian package holds:
+# the programs (each folder installs its own, see Brindle.cmake), one manual
+# page per program in section 1 and the overview in section 7, both
+# compressed as Debian compresses them (gzip -9n: no name or time stamp, so
+# the same page always gives the same bytes), and the documentation in
+# share/doc/brindle.
+#
+# `make install` keeps a record of what it installed (see the Makefile): the
+# files from CMake's install_manifest.txt and, written by the first install
+# step (cmake/InstallRecord.cmake), the directories that did not exist yet.
+# `make uninstall` removes exactly those files and directories and leaves
+# alone the directories that were there before.
+
+set(BRINDLE_DOC_DIR share/doc/brindle)
+set(BRINDLE_MAN_DIR share/man)
+
+file(GLOB brindle_man_sources CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/man/*.1 ${CMAKE_SOURCE_DIR}/man/*.7)
+
+install(CODE "set(brindle_install_dirs bin ${BRINDLE_MAN_DIR}/man1 ${BRINDLE_MAN_DIR}/man7 ${BRINDLE_DOC_DIR})")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallRecord.cmake)
+
+set(brindle_man_pages "")
+foreach(source ${brindle_man_sources})
+  get_filename_component(page ${source} NAME)
+  string(REGEX REPLACE ".*\\." "" section ${page})
+  set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${compressed}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                     COMMAND gzip -9n -c ${source} > ${compressed}
+                     DEPENDS ${source}
+                     COMMENT "Compressing manual page ${page}")
+  list(APPEND brindle_man_pages ${compressed})
+  install(FILES ${compressed} DESTINATION ${BRINDLE_MAN_DIR}/man${section})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${brindle_man_pages})
+
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/host.md
+              ${CMAKE_SOURCE_DIR}/debian/copyright
+        DESTINATION ${BRINDLE_DOC_DIR})
+
+# The manual pages pass mandoc's checks without a warning, every program
+# installed has its page, and an install into an empty directory followed by
+# the uninstall leaves that directory empty.
+add_test(NAME manual_pages_lint
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-manual-pages ${CMAKE_SOURCE_DIR}/man)
+add_test(NAME install_uninstall
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(install_uninstall PROPERTIES RUN_SERIAL ON)
+
+# `make package`: a Debian package of the same files under /usr. Its
+# dependencies (the C++ runtime, libvterm) are computed by dpkg-shlibdeps
+# from the programs themselves.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME brindle)
+set(CPACK_PACKAGE_VERSION 1.0)
+set(CPACK_PACKAGE_VENDOR "The Brindle Tool Suite authors")
+set(CPACK_PACKAGE_CONTACT "The Brindle Tool Suite authors <brindle@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "DOS-style file utilities: delete, list, view ANSI, span media, print Protext")
+set(CPACK_PACKAGE_DESCRIPTION
+"Nine small command-line programs designed for DOS, on one shared framework:
+klir (extended delete), vult (extended directory listing), glimmera (viewer
+for ANSI screen files), swaf (spreads a large file over removable media),
+typon (prints Protext documents), cmos (shows the CMOS RAM of a PC/AT),
+kantrel and loftrim (convert between DOS EXE and COM programs) and togglary
+(sets the keyboard's lock states). They share one option syntax, enhanced
+wildcards and attribute filters; see brindle(7).")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
