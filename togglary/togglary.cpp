@@ -1,9 +1,10 @@
 // TOGGLARY: sets, clears or toggles Num Lock, Caps Lock and Scroll Lock.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "exit_status.h"
-
-#include "platform/terminal.h"
+#include "platform/platform_console.h"
 #include "togglary_command_line.h"
 #include "togglary_texts.h"
 
@@ -11,13 +12,73 @@
 [[gnu::used]] static const char* const kIdentification = togglary::kIdentification;
 [[gnu::used]] static const char* const kUnusedAttributeMessage = togglary::kUnusedAttributeMessage;
 
+namespace {
+
+// Says why no keyboard was reached: each place tried, in the order tried.
+void reportNothingReached(const KeyboardSearch& search) {
+  fprintf(stderr, togglary::kCannotRead, togglary::kNothingReached);
+  fputs(search.hasTerminal ? togglary::kNotAConsole : togglary::kNoTerminal, stderr);
+  switch (search.display) {
+    case DisplayProblem::kNotNamed:
+      fputs(togglary::kNoDisplayNamed, stderr);
+      break;
+    case DisplayProblem::kNoLibrary:
+      fprintf(stderr, togglary::kNoXLibrary, search.displayName, search.libraryError);
+      break;
+    case DisplayProblem::kCannotOpen:
+      fprintf(stderr, togglary::kDisplayCannotOpen, search.displayName);
+      break;
+    case DisplayProblem::kNoKeyboardExtension:
+      fprintf(stderr, togglary::kNoKeyboardExtension, search.displayName);
+      break;
+    case DisplayProblem::kNone:
+      break;
+  }
+  if (search.console == ConsoleProblem::kCannotOpen) {
+    fprintf(stderr, togglary::kConsoleCannotOpen, strerror(search.consoleError));
+    if (search.consoleError == EACCES || search.consoleError == EPERM) {
+      fputs(togglary::kConsoleHint, stderr);
+    }
+  } else if (search.console == ConsoleProblem::kHeldByDisplayServer) {
+    fputs(togglary::kConsoleHeld, stderr);
+  }
+  if (search.wayland) fputs(togglary::kWaylandTried, stderr);
+}
+
+// Writes the new states and reads them back: a keyboard that keeps a state
+// (an X server that refuses to set an indicator) is a failure, not silence.
+bool writeLocks(KeyboardLocks& locks, uint16_t shiftState) {
+  const char* reason = "";
+  if (!locks.write(shiftState, reason)) {
+    fprintf(stderr, togglary::kCannotWrite, reason);
+    return false;
+  }
+  uint16_t now = 0;
+  if (!locks.read(now, reason)) {
+    fprintf(stderr, togglary::kCannotRead, reason);
+    return false;
+  }
+  bool taken = true;
+  for (int bit = 0; bit < 3; ++bit) {
+    uint16_t lock = static_cast<uint16_t>(kScrollLock << bit);
+    if ((now & lock) != (shiftState & lock)) {
+      fprintf(stderr, togglary::kNotTaken, togglary::kLockNames[bit]);
+      taken = false;
+    }
+  }
+  return taken;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  KeyboardLocks& locks = consoleKeyboardLocks();
+  KeyboardSearch search;
+  KeyboardLocks* locks = findKeyboardLocks(search);
   // The lock states are read before the options, so that the options and the
   // help screen start from the states in force.
   uint16_t shiftState = 0;
   const char* reason = "";
-  bool readable = locks.read(shiftState, reason);
+  bool readable = locks != nullptr && locks->read(shiftState, reason);
   LockSwitches switches = switchesFromShiftState(shiftState);
 
   TogglaryCommandLine commandLine(argc, argv, switches);
@@ -25,14 +86,18 @@ int main(int argc, char** argv) {
 
   // A state that cannot be read or written is a failure, never a silent
   // success.
-  if (!readable) {
+  if (locks == nullptr) {
+    reportNothingReached(search);
+    noteFailure();
+  } else if (!readable) {
     fprintf(stderr, togglary::kCannotRead, reason);
-    return finishRun(1);
+    noteFailure();
+  } else {
+    if (!writeLocks(*locks, shiftStateWithSwitches(shiftState, switches))) noteFailure();
+    if (search.onDisplay && search.wayland) {
+      fprintf(stderr, togglary::kWaylandNote, search.displayName);
+    }
   }
-  if (!locks.write(shiftStateWithSwitches(shiftState, switches), reason)) {
-    fprintf(stderr, togglary::kCannotWrite, reason);
-    return finishRun(1);
-  }
-  if (commandLine.argCount != 0) puts(togglary::kExtraneous);
+  if (!failureNoted() && commandLine.argCount != 0) puts(togglary::kExtraneous);
   return finishRun();
 }

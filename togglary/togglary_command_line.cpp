@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/terminal.h"
+#include "platform/platform_console.h"
 #include "togglary_texts.h"
 
 LockSwitches switchesFromShiftState(uint16_t shiftState) {

@@ -1,15 +1,24 @@
-// TOGGLARY against the real keyboard flags of the Linux console (/dev/tty0).
-// The test sets a known state first and puts the flags back afterwards; it
-// is skipped where the console cannot be reached.
+// TOGGLARY against the real keyboard flags of the Linux console (/dev/tty0)
+// and against a real X server (Xvfb), whose lock states are read back with
+// xset. The console test sets a known state first and puts the flags back
+// afterwards; each test is skipped where its keyboard cannot be reached.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/kd.h>
+#include <map>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "testing/program_runner.h"
+#include "testing/pty_driver.h"
 #include "togglary_command_line.h"
 
 namespace {
@@ -45,6 +54,14 @@ class ConsoleFlags {
 
 const std::string kUsage = "TOGGLARY [/Help] [/Options[-|+]]\n";
 
+// Without a display in the environment the console on screen is the keyboard.
+RunOptions onTheConsole() {
+  RunOptions options;
+  options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"};
+  return options;
+}
+const RunOptions kOnTheConsole = onTheConsole();
+
 struct Case {
   unsigned char before;
   std::vector<std::string> args;
@@ -74,7 +91,7 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
     console.setLocks(c.before);
-    ProgramResult result = runProgram("togglary", c.args);
+    ProgramResult result = runProgram("togglary", c.args, kOnTheConsole);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, c.status);
@@ -85,7 +102,7 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
   // before it, and changes nothing. (One test for the console, which is one
   // device for the whole machine.)
   console.setLocks(K_NUMLOCK);
-  ProgramResult result = runProgram("togglary", {"/c", "/?"});
+  ProgramResult result = runProgram("togglary", {"/c", "/?"}, kOnTheConsole);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
             "TOGGLARY  V1.00 Change file attributes.\n"
@@ -97,16 +114,206 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
   EXPECT_EQ(console.locks(), K_NUMLOCK);
 }
 
+// Run as nobody, who may not open the console on screen, from no terminal:
+// the message names each place tried and why it failed.
 TEST(TogglaryTest, AStateThatCannotBeReachedIsAFailure) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   if (!programReachableBy(65534, "togglary")) GTEST_SKIP() << "the build is out of reach of nobody";
+  // A libX11 that cannot be loaded, where nobody can read it.
+  TempDir fakeLibrary;
+  std::string library = fakeLibrary.write("libX11.so.6", "not a library\n");
+  chmod(fakeLibrary.path().c_str(), 0755);
+  chmod(library.c_str(), 0644);
+
+  const std::string head =
+      "togglary: the keyboard lock states cannot be read: neither a console keyboard nor an X "
+      "display was reached\n"
+      "  There is no controlling terminal.\n";
+  const std::string console =
+      "  The console on screen (/dev/tty0) cannot be opened: Permission denied.\n"
+      "  Only root may change it from another terminal: run togglary at a virtual console,\n"
+      "  in an X session, or as root.\n";
+  const std::string wayland =
+      "  WAYLAND_DISPLAY is set: Wayland gives programs no common way to change the lock\n"
+      "  states; through XWayland (the display in DISPLAY) only X programs see them.\n";
+  struct UnreachableCase {
+    std::map<std::string, std::string> environment;
+    std::string err;
+  };
+  const UnreachableCase cases[] = {
+      {{}, head + "  No X display is named (DISPLAY is not set).\n" + console},
+      {{{"DISPLAY", ":4093"}}, head + "  The X display \":4093\" cannot be opened.\n" + console},
+      {{{"DISPLAY", ":4093"}, {"LD_LIBRARY_PATH", fakeLibrary.path()}},
+       head + "  The X library for the display \":4093\" cannot be loaded: " + library +
+           ": file too short.\n" + console},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}},
+       head + "  No X display is named (DISPLAY is not set).\n" + console + wayland},
+  };
+  for (const UnreachableCase& c : cases) {
+    RunOptions options;
+    options.userId = 65534;  // nobody: the console is not theirs
+    options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.environment = c.environment;
+    ProgramResult result = runProgram("togglary", {"-n", "extra"}, options);
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+// An X server of the test's own, on a display number the server picks
+// (-displayfd). It ends with the object, and dies with the test process
+// should that be killed first. -noreset keeps the server and its keyboard
+// state when the last client leaves.
+class XServer {
+ public:
+  XServer() {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(126);
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      // The server's end of the pipe as descriptor 3, open across exec.
+      if (ready[1] == 3) {
+        fcntl(3, F_SETFD, 0);
+      } else {
+        dup2(ready[1], 3);
+      }
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(ready[1]);
+    display_ = readDisplayNumber(ready[0]);
+    close(ready[0]);
+  }
+  ~XServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);  // lets the server remove its socket and lock file
+    for (int waited = 0; waited < 50; ++waited) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      usleep(100000);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // ":N", or empty when the server did not start.
+  const std::string& display() const { return display_; }
+
+  // The lock indicators as xset reports them: N, C and S for those on, in
+  // that order ("NCS", "C", ""); "?" when xset cannot read them.
+  std::string locks() const {
+    RunOptions options;
+    options.environment = {{"DISPLAY", display_}};
+    ProgramResult result = runProgram("/usr/bin/xset", {"q"}, options);
+    std::string on;
+    for (const char* indicator : {"Num Lock:", "Caps Lock:", "Scroll Lock:"}) {
+      size_t at = result.out.find(indicator);
+      if (result.status != 0 || at == std::string::npos) return "?";
+      size_t value = result.out.find_first_not_of(' ', at + strlen(indicator));
+      if (result.out.compare(value, 2, "on") == 0) on += indicator[0];
+    }
+    return on;
+  }
+
+ private:
+  // The server writes its display number and a newline once it takes clients.
+  static std::string readDisplayNumber(int fd) {
+    std::string number;
+    pollfd ready{fd, POLLIN, 0};
+    while (poll(&ready, 1, 20000) == 1) {
+      char c;
+      if (read(fd, &c, 1) != 1) break;
+      if (c == '\n') return ":" + number;
+      number += c;
+    }
+    return "";
+  }
+
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// The lock states of an X display, changed with each option form, one run
+// after another from a fresh server (all off); each result is read back
+// with xset, the desktop's own tool.
+TEST(TogglaryTest, ChangesTheLockStatesOfAnXDisplay) {
+  if (access("/usr/bin/xset", X_OK) != 0) GTEST_SKIP() << "xset is not installed";
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb) can start here";
+  ASSERT_EQ(server.locks(), "");
+
+  struct XCase {
+    std::vector<std::string> args;
+    std::string after;
+  };
+  const XCase cases[] = {
+      {{"-n"}, "N"},
+      {{"-c"}, "NC"},
+      {{"-s"}, "NCS"},
+      {{"-n-"}, "CS"},
+      {{"-c-"}, "S"},
+      {{"-s-"}, ""},
+      {{"-s-"}, ""},
+      {{"-n+"}, "N"},
+      {{"-n+"}, "N"},
+      {{"-c+"}, "NC"},
+      {{"-s+"}, "NCS"},
+      {{"-n", "-c", "-s"}, ""},
+      {{"/N+C+S+"}, "NCS"},
+      {{"-n-c-s-"}, ""},
+      {{"-s"}, "S"},
+      {{"/s"}, ""},
+      {{}, ""},
+  };
   RunOptions options;
-  options.userId = 65534;  // nobody: the console is not theirs
-  ProgramResult result = runProgram("togglary", {"-n"}, options);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("togglary: the keyboard lock states cannot be read: "), std::string::npos)
-      << result.err;
+  options.environment = {{"DISPLAY", server.display()}};
+  options.unsetEnvironment = {"WAYLAND_DISPLAY"};
+  for (const XCase& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    ProgramResult result = runProgram("togglary", c.args, options);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(server.locks(), c.after);
+  }
+
+  // The help screen shows the display's states in force and changes nothing.
+  runProgram("togglary", {"-n+c-s+"}, options);
+  ProgramResult help = runProgram("togglary", {"/?"}, options);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find(" /n+ Alter the state of NUMLOCK          /c- Alter the state of CAPS LOCK  "
+                          "      /s+ Alter the state of SCROLL LOCK     \n"),
+            std::string::npos)
+      << help.out;
+  EXPECT_EQ(server.locks(), "NS");
+
+  // In a terminal window: a pseudo-terminal is not a console, so the display
+  // is the keyboard.
+  PtyOptions terminal;
+  terminal.environment = options.environment;
+  terminal.unsetEnvironment = options.unsetEnvironment;
+  PtyDriver pty;
+  ASSERT_TRUE(pty.start("togglary", {"-c"}, terminal)) << pty.error();
+  EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_EQ(pty.output(), "");
+  EXPECT_EQ(server.locks(), "NCS");
+
+  // Through XWayland the change reaches X programs only, and says so.
+  options.environment["WAYLAND_DISPLAY"] = "wayland-0";
+  ProgramResult wayland = runProgram("togglary", {"-c-"}, options);
+  EXPECT_EQ(wayland.status, 0);
+  EXPECT_EQ(wayland.err, "togglary: WAYLAND_DISPLAY is set: the lock states were changed on the X display \"" +
+                             server.display() + "\"\n  (XWayland), which only X programs see.\n");
+  EXPECT_EQ(server.locks(), "NS");
 }
 
 TEST(TogglaryTest, WritesBackEveryOtherBitOfTheShiftStateAsRead) {

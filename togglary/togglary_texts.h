@@ -19,5 +19,30 @@ constexpr char kScrollLockEntry[] = " %cs%c Alter the state of SCROLL LOCK     \
 constexpr char kExtraneous[] = "Extraneous parts of the command line have been ignored.";
 constexpr char kCannotRead[] = "togglary: the keyboard lock states cannot be read: %s\n";
 constexpr char kCannotWrite[] = "togglary: the keyboard lock states cannot be written: %s\n";
+constexpr char kNotTaken[] = "togglary: the keyboard kept its %s state as it was\n";
+constexpr const char* kLockNames[] = {"Scroll Lock", "Num Lock", "Caps Lock"};
+
+// Where no keyboard was reached: the reason, then one line for each place
+// tried, in the order tried.
+constexpr char kNothingReached[] = "neither a console keyboard nor an X display was reached";
+constexpr char kNoTerminal[] = "  There is no controlling terminal.\n";
+constexpr char kNotAConsole[] = "  The terminal is not a Linux virtual console.\n";
+constexpr char kNoDisplayNamed[] = "  No X display is named (DISPLAY is not set).\n";
+constexpr char kNoXLibrary[] = "  The X library for the display \"%s\" cannot be loaded: %s.\n";
+constexpr char kDisplayCannotOpen[] = "  The X display \"%s\" cannot be opened.\n";
+constexpr char kNoKeyboardExtension[] = "  The X display \"%s\" has no X keyboard extension.\n";
+constexpr char kConsoleCannotOpen[] = "  The console on screen (/dev/tty0) cannot be opened: %s.\n";
+constexpr char kConsoleHint[] =
+    "  Only root may change it from another terminal: run togglary at a virtual console,\n"
+    "  in an X session, or as root.\n";
+constexpr char kConsoleHeld[] =
+    "  The console on screen (/dev/tty0) is held by a display server, which ignores its flags.\n";
+constexpr char kWaylandTried[] =
+    "  WAYLAND_DISPLAY is set: Wayland gives programs no common way to change the lock\n"
+    "  states; through XWayland (the display in DISPLAY) only X programs see them.\n";
+// Said on standard error after a change made through XWayland.
+constexpr char kWaylandNote[] =
+    "togglary: WAYLAND_DISPLAY is set: the lock states were changed on the X display \"%s\"\n"
+    "  (XWayland), which only X programs see.\n";
 
 }  // namespace togglary

@@ -3,13 +3,18 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "platform/terminal.h"
 
 bool consoleMapsLineFeed() {
@@ -32,4 +37,94 @@ long readAvailable(FILE* stream, char* buffer, size_t size) {
     if (errno == EINTR) continue;
     return setErrorFromErrno();
   }
+}
+
+// ---------------------------------------------------------------- keyboard locks
+
+namespace {
+
+// The keyboard flags of a Linux virtual console: K_SCROLLLOCK 1, K_NUMLOCK 2,
+// K_CAPSLOCK 4 in the low bits; the high nibble holds the default flags and
+// is written back as read.
+class ConsoleKeyboardLocks : public KeyboardLocks {
+ public:
+  // Takes the controlling terminal when it is a virtual console.
+  bool openTerminal(KeyboardSearch& search) {
+    int tty = consoleDescriptor();
+    search.hasTerminal = tty >= 0;
+    if (tty < 0 || !isVirtualConsole(tty)) return false;
+    fd_ = tty;
+    return true;
+  }
+
+  // Takes the console on screen, /dev/tty0 (usually root's only), when it
+  // shows text: a display server that holds it (graphics mode) ignores its
+  // flags, so changing them there would change nothing a user sees.
+  bool openForeground(KeyboardSearch& search) {
+    int fd = ::open("/dev/tty0", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = ::open("/dev/tty0", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      search.console = ConsoleProblem::kCannotOpen;
+      search.consoleError = errno;
+      return false;
+    }
+    int mode = KD_TEXT;
+    if (ioctl(fd, KDGETMODE, &mode) == 0 && mode != KD_TEXT) {
+      close(fd);
+      search.console = ConsoleProblem::kHeldByDisplayServer;
+      return false;
+    }
+    fd_ = fd;
+    return true;
+  }
+
+  bool read(uint16_t& shiftState, const char*& reason) override {
+    char flags = 0;
+    if (ioctl(fd_, KDGKBLED, &flags) != 0) {
+      reason = strerror(errno);
+      return false;
+    }
+    flags_ = static_cast<unsigned char>(flags);
+    shiftState = 0;
+    if (flags_ & K_SCROLLLOCK) shiftState |= kScrollLock;
+    if (flags_ & K_NUMLOCK) shiftState |= kNumLock;
+    if (flags_ & K_CAPSLOCK) shiftState |= kCapsLock;
+    return true;
+  }
+
+  bool write(uint16_t shiftState, const char*& reason) override {
+    unsigned char flags = flags_ & ~(K_SCROLLLOCK | K_NUMLOCK | K_CAPSLOCK);
+    if (shiftState & kScrollLock) flags |= K_SCROLLLOCK;
+    if (shiftState & kNumLock) flags |= K_NUMLOCK;
+    if (shiftState & kCapsLock) flags |= K_CAPSLOCK;
+    if (ioctl(fd_, KDSKBLED, static_cast<unsigned long>(flags)) != 0) {
+      reason = strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static bool isVirtualConsole(int fd) {
+    char probe = 0;
+    return ioctl(fd, KDGKBLED, &probe) == 0;
+  }
+
+  int fd_ = -1;
+  unsigned char flags_ = 0;
+};
+
+}  // namespace
+
+KeyboardLocks* findKeyboardLocks(KeyboardSearch& search) {
+  static ConsoleKeyboardLocks console;
+  if (console.openTerminal(search)) return &console;
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  search.wayland = wayland != nullptr && *wayland != '\0';
+  if (KeyboardLocks* display = displayKeyboardLocks(search)) {
+    search.onDisplay = true;
+    return display;
+  }
+  if (console.openForeground(search)) return &console;
+  return nullptr;
 }

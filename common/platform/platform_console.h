@@ -1,9 +1,11 @@
-// Console services beyond terminal.h for programs that keep their own model
-// of the screen: raw output to the terminal, the terminal's character
-// encoding, and reading an input as its bytes arrive.
+// Console services beyond terminal.h: for programs that keep their own model
+// of the screen, raw output to the terminal, the terminal's character
+// encoding and reading an input as its bytes arrive; and the keyboard's lock
+// states.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/terminal.h"  // consoleWriteRaw, consoleUsesUtf8
@@ -21,3 +23,59 @@ bool streamIsRegularFile(FILE* stream);
 // this way must be read only this way. Returns the number of bytes, 0 at the
 // end, or -1 with the current error number set.
 long readAvailable(FILE* stream, char* buffer, size_t size);
+
+// ---------------------------------------------------------------- keyboard locks
+
+// The shift-state bits of the lock keys, as in the BIOS keyboard flag byte.
+enum LockBit : uint16_t {
+  kScrollLock = 0x10,
+  kNumLock = 0x20,
+  kCapsLock = 0x40,
+};
+
+// The keyboard lock states of one keyboard: a Linux virtual console's
+// keyboard flags or an X display's keyboard.
+class KeyboardLocks {
+ public:
+  virtual ~KeyboardLocks() = default;
+  // Reads the shift state; false with a reason when it cannot be read.
+  virtual bool read(uint16_t& shiftState, const char*& reason) = 0;
+  // Writes the lock bits of the shift state; false with a reason on failure.
+  virtual bool write(uint16_t shiftState, const char*& reason) = 0;
+};
+
+// Why the console on screen (/dev/tty0) was not taken.
+enum class ConsoleProblem : uint8_t {
+  kNone,
+  kCannotOpen,            // it could not be opened: `KeyboardSearch::consoleError`
+  kHeldByDisplayServer,   // a display server shows graphics there and ignores its flags
+};
+
+// Why the X display in DISPLAY was not taken.
+enum class DisplayProblem : uint8_t {
+  kNone,
+  kNotNamed,              // DISPLAY is not set
+  kNoLibrary,             // libX11 cannot be loaded: `KeyboardSearch::libraryError`
+  kCannotOpen,            // no connection to the display
+  kNoKeyboardExtension,   // the server has no X keyboard extension
+};
+
+// Where findKeyboardLocks looked and what it found at each place.
+struct KeyboardSearch {
+  bool hasTerminal = false;      // there is a controlling terminal (not a virtual console)
+  ConsoleProblem console = ConsoleProblem::kNone;
+  int consoleError = 0;          // the error number for kCannotOpen
+  DisplayProblem display = DisplayProblem::kNone;
+  const char* displayName = "";  // DISPLAY as set
+  const char* libraryError = ""; // the loader's reason for kNoLibrary
+  bool wayland = false;          // WAYLAND_DISPLAY is set
+  bool onDisplay = false;        // the locks found are the X display's
+};
+
+// The keyboard whose lock states are changed, tried in this order: the
+// controlling terminal when it is a Linux virtual console; the X display
+// named by DISPLAY, through the X keyboard extension (libX11 is loaded only
+// then); the console on screen (/dev/tty0) when it shows text, not a display
+// server's graphics. Returns nullptr when none can be reached; `search` says
+// what was tried and why each place failed.
+KeyboardLocks* findKeyboardLocks(KeyboardSearch& search);

@@ -12,3 +12,10 @@ uint16_t attributesOf(mode_t type, bool ownerMayWrite, const char* name);
 // The permission bits of `mode` with the read-only attribute as given:
 // read-only clears all three write bits, writable sets the owner's.
 mode_t modeWithAttributes(mode_t mode, uint16_t attributes);
+
+struct KeyboardSearch;
+class KeyboardLocks;
+
+// The lock states of the X display in DISPLAY through the X keyboard
+// extension, or nullptr with the problem noted in `search`.
+KeyboardLocks* displayKeyboardLocks(KeyboardSearch& search);

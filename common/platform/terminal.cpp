@@ -1,6 +1,6 @@
 // The host layer's console on Linux: keys from the controlling terminal,
-// direct console output, the beep, the screen size, code page 437 on UTF-8
-// terminals and the console keyboard lock flags.
+// direct console output, the beep, the screen size and code page 437 on
+// UTF-8 terminals.
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -440,71 +440,4 @@ int printCp437(FILE* stream, const char* format, ...) {
   va_end(arguments);
   writeCp437(stream, large.data(), static_cast<size_t>(length));
   return length;
-}
-
-// ---------------------------------------------------------------- keyboard locks
-
-namespace {
-
-// The keyboard flags of a Linux virtual console: K_SCROLLLOCK 1, K_NUMLOCK 2,
-// K_CAPSLOCK 4 in the low bits; the high nibble holds the default flags and
-// is written back as read.
-class ConsoleKeyboardLocks : public KeyboardLocks {
- public:
-  bool read(uint16_t& shiftState, const char*& reason) override {
-    char flags = 0;
-    if (!open(reason)) return false;
-    if (ioctl(fd_, KDGKBLED, &flags) != 0) {
-      reason = strerror(errno);
-      return false;
-    }
-    flags_ = static_cast<unsigned char>(flags);
-    shiftState = 0;
-    if (flags_ & K_SCROLLLOCK) shiftState |= kScrollLock;
-    if (flags_ & K_NUMLOCK) shiftState |= kNumLock;
-    if (flags_ & K_CAPSLOCK) shiftState |= kCapsLock;
-    return true;
-  }
-
-  bool write(uint16_t shiftState, const char*& reason) override {
-    if (!open(reason)) return false;
-    unsigned char flags = flags_ & ~(K_SCROLLLOCK | K_NUMLOCK | K_CAPSLOCK);
-    if (shiftState & kScrollLock) flags |= K_SCROLLLOCK;
-    if (shiftState & kNumLock) flags |= K_NUMLOCK;
-    if (shiftState & kCapsLock) flags |= K_CAPSLOCK;
-    if (ioctl(fd_, KDSKBLED, static_cast<unsigned long>(flags)) != 0) {
-      reason = strerror(errno);
-      return false;
-    }
-    return true;
-  }
-
- private:
-  // The controlling terminal when it is a virtual console, else /dev/tty0.
-  bool open(const char*& reason) {
-    if (fd_ >= 0) return true;
-    char probe = 0;
-    int tty = terminalFd();
-    if (tty >= 0 && ioctl(tty, KDGKBLED, &probe) == 0) {
-      fd_ = tty;
-      return true;
-    }
-    fd_ = ::open("/dev/tty0", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) fd_ = ::open("/dev/tty0", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) {
-      reason = strerror(errno);
-      return false;
-    }
-    return true;
-  }
-
-  int fd_ = -1;
-  unsigned char flags_ = 0;
-};
-
-}  // namespace
-
-KeyboardLocks& consoleKeyboardLocks() {
-  static ConsoleKeyboardLocks locks;
-  return locks;
 }

@@ -1,6 +1,7 @@
 // The host layer's console: the keyboard and screen of the controlling
 // terminal (/dev/tty, never standard input or output), the beep, the screen
-// size, code page 437 text on a UTF-8 terminal, and the keyboard lock state.
+// size, and code page 437 text on a UTF-8 terminal. The keyboard lock states
+// are in platform_console.h.
 #pragma once
 
 #include <cstddef>
@@ -91,27 +92,3 @@ size_t writeCp437(FILE* stream, const char* bytes, size_t length);
 
 // printf into writeCp437.
 int printCp437(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// ---------------------------------------------------------------- keyboard locks
-
-// The shift-state bits of the lock keys, as in the BIOS keyboard flag byte.
-enum LockBit : uint16_t {
-  kScrollLock = 0x10,
-  kNumLock = 0x20,
-  kCapsLock = 0x40,
-};
-
-// The keyboard lock states. The real one uses the Linux console keyboard
-// flags; tests replace it, since a test machine may have no console.
-class KeyboardLocks {
- public:
-  virtual ~KeyboardLocks() = default;
-  // Reads the shift state; false with a reason when it cannot be read.
-  virtual bool read(uint16_t& shiftState, const char*& reason) = 0;
-  // Writes the lock bits of the shift state; false with a reason on failure.
-  virtual bool write(uint16_t shiftState, const char*& reason) = 0;
-};
-
-// The console keyboard flags of the controlling terminal when it is a
-// virtual console, else of /dev/tty0.
-KeyboardLocks& consoleKeyboardLocks();
