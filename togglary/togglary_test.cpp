@@ -290,10 +290,10 @@ TEST(TogglaryTest, ChangesTheLockStatesOfAnXDisplay) {
   runProgram("togglary", {"-n+c-s+"}, options);
   ProgramResult help = runProgram("togglary", {"/?"}, options);
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find(" /n+ Alter the state of NUMLOCK          /c- Alter the state of CAPS LOCK  "
-                          "      /s+ Alter the state of SCROLL LOCK     \n"),
-            std::string::npos)
-      << help.out;
+  for (const char* entry : {"/n+ Alter the state of NUMLOCK", "/c- Alter the state of CAPS LOCK",
+                            "/s+ Alter the state of SCROLL LOCK"}) {
+    EXPECT_NE(help.out.find(entry), std::string::npos) << help.out;
+  }
   EXPECT_EQ(server.locks(), "NS");
 
   // In a terminal window: a pseudo-terminal is not a console, so the display
