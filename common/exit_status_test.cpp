@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -221,6 +223,25 @@ TEST(ExitStatusTest, AnswersAtATerminalAndSignals) {
       pty.type(c.keys);
     }
     EXPECT_EQ(pty.waitExit(), c.status) << pty.output();
+  }
+}
+
+// endRun() ends with 1 once a failure was noted, whatever status it is given;
+// a replaced run end (the fuzzer's) receives that final status.
+TEST(ExitStatusTest, EndRunHandsTheFinalStatusToItsReplacement) {
+  struct EndCase {
+    bool failureNoted;
+    int status;
+    int finalStatus;
+  };
+  const EndCase cases[] = {{false, 0, 0}, {false, 1, 1}, {true, 0, 1}, {true, 1, 1}};
+  for (const EndCase& c : cases) {
+    const ProgramResult result = runInChild([&]() -> int {
+      if (c.failureNoted) noteFailure();
+      replaceRunEnd([](int status) { _exit(10 + status); });
+      endRun(c.status);
+    });
+    EXPECT_EQ(result.status, 10 + c.finalStatus) << c.failureNoted << " " << c.status;
   }
 }
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "command_line.h"
 #include "exit_status.h"
 #include "file_search.h"
+#include "glimmera_command_line.h"
 #include "glimmera_pager.h"
 #include "glimmera_screen.h"
 #include "platform/platform.h"
@@ -18,63 +18,9 @@ namespace {
 // ---------------------------------------------------------------- texts
 
 [[gnu::used]] const char kIdentification[] = "@(#) GLIMMERA\t1.00 (Brindle Tool Suite) Jun 21 1993";
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 0;
-const char kBanner[] = "GLIMMERA V%d.%02d View ANSI files.\n";
-const char kUsage[] = "GLIMMERA [/Help] [/Options[-|+]] Filespecs ...";
-const char* const kHelpLines[] = {
-    "         Enhanced wildcards *,?,[],{} may be used in Filespecs.",
-};
-const char kUnrecognisedAttribute[] =
-    "Unrecognised attribute '%c' in \"%s\".  Use N, D, V, R, A, S, or H.\n";
 const char kStandardInput[] = "-";
 // An option text behind '/', for the help screen shown without options.
 const char kSlashHelp[] = "/?";
-
-// ---------------------------------------------------------------- settings
-
-int16_t searchSubdirectories = 0;
-// Read-only and archive files; directories, hidden and system files only
-// when asked for.
-AttributeMask searchAttributes{kAttrReadOnly | kAttrArchive, 0, 0};
-
-const FlagOption kFlags[] = {{'s', &searchSubdirectories}};
-const OptionSyntax kSyntax{.usage = kUsage, .flags = kFlags, .flagCount = 1};
-
-const HelpEntry kHelpEntries[] = {
-    {" %cs%c Search subdirectories.             \n", &searchSubdirectories},
-    {" %ca  Include/Exclude files by attribute +|-[ndvRASH]\n"},
-};
-const HelpScreen kHelpScreen{kBanner,         kVersionMajor, kVersionMinor,
-                             kUsage,          kHelpLines,    std::size(kHelpLines),
-                             kHelpEntries,    std::size(kHelpEntries)};
-
-// ---------------------------------------------------------------- options
-
-class GlimmeraCommandLine : public CommandLine {
- public:
-  using CommandLine::CommandLine;
-
-  void showHelp(const char* optionText) override {
-    printHelpScreen(kHelpScreen, switchBefore(optionText));
-  }
-
-  void showVersion() override { printVersion(kBanner, kVersionMajor, kVersionMinor); }
-
-  int handleOption(const char* optionText) override {
-    return handleOptionLetters(optionText, kSyntax);
-  }
-
- protected:
-  // The attribute list: a group that begins with 'a'.
-  const char* handleGroup(const char* group) override {
-    if (foldCase(*group) != 'a') return nullptr;
-    char bad = 0;
-    const char* rest = readAttributeList(group + 1, switchChar, searchAttributes, &bad);
-    if (rest == nullptr) optionError(kSyntax, kUnrecognisedAttribute, bad, currentArgument());
-    return rest;
-  }
-};
 
 // ---------------------------------------------------------------- showing
 
@@ -151,6 +97,7 @@ class GlimmeraSearch : public FileSearch {
 }  // namespace
 
 int main(int argc, char** argv) {
+  resetGlimmeraSettings();
   GlimmeraViewer viewer;
   GlimmeraCommandLine commandLine(argc, argv);
   // The version lines go out alone, for scripts that read them.

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "command_line.h"
 #include "exit_status.h"
 #include "file_search.h"
 #include "platform/platform.h"
 #include "platform/platform_media.h"
 #include "prompts.h"
 #include "swa_header.h"
+#include "swaf_command_line.h"
 #include "swaf_console.h"
 #include "swaf_get.h"
 #include "swaf_put.h"
@@ -20,64 +20,6 @@ namespace {
 
 // Carried in the program, never printed.
 [[gnu::used]] const char* const kIdentification = swaf_text::kIdentification;
-
-enum Operation : uint16_t { kGet = 1, kPut = 2 };
-
-const HelpEntry kHelpEntries[] = {
-    {swaf_text::kGetEntry},
-    {swaf_text::kPutEntry},
-    {swaf_text::kOverEntry},
-};
-
-const HelpScreen kHelpScreen = {
-    swaf_text::kBanner, swaf_text::kMajor, swaf_text::kMinor, swaf_text::kUsage, nullptr, 0,
-    kHelpEntries, sizeof kHelpEntries / sizeof kHelpEntries[0],
-};
-
-OptionSyntax swafSyntax() {
-  OptionSyntax syntax;
-  syntax.usage = swaf_text::kUsage;
-  syntax.bangRule = true;
-  return syntax;
-}
-
-void printHelp(char switchChar) {
-  printHelpScreen(kHelpScreen, switchChar);
-  puts("");
-  puts(swaf_text::kLongText);
-}
-
-class SwafCommandLine : public CommandLine {
- public:
-  using CommandLine::CommandLine;
-
-  void showHelp(const char* optionText) override { printHelp(switchBefore(optionText)); }
-
-  void showVersion() override {
-    printVersion(swaf_text::kBanner, swaf_text::kMajor, swaf_text::kMinor);
-  }
-
-  int handleOption(const char* optionText) override {
-    return handleOptionLetters(optionText, swafSyntax());
-  }
-
-  uint16_t operation = 0;
-
- protected:
-  // The words get, put and over take the whole rest of the argument.
-  const char* handleGroup(const char* group) override {
-    if (isWordInAnyCase(group, "get")) {
-      operation ^= kGet;
-    } else if (isWordInAnyCase(group, "put")) {
-      operation ^= kPut;
-    } else if (isWordInAnyCase(group, "over")) {
-      overwriteAll = 1;
-    } else {
-      return nullptr;
-    }
-    return group + strlen(group);
-  }
-};
 
 [[noreturn]] void usageError(const char* message) {
   puts(message);
@@ -122,7 +64,7 @@ int main(int argc, char** argv) {
   const uint16_t operation = commandLine.operation;
 
   if (count == 0 && operation == 0) {
-    printHelp('/');
+    printSwafHelp('/');
     return finishRun(1);
   }
   if (operation == 0) usageError(swaf_text::kSpecifyOne);
