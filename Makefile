@@ -32,7 +32,7 @@ test: build
 install: build
 	BRINDLE_INSTALL_RECORD=$(abspath $(INSTALL_RECORD)-directories.txt) DESTDIR=$(DESTDIR) \
 	  cmake --install $(BUILD) --prefix $(PREFIX) --strip
-	cp $(BUILD)/install_manifest.txt $(INSTALL_RECORD)-files.txt
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(INSTALL_RECORD)-files.txt
 
 # Directories go deepest first, and only while empty: what someone else put
 # there since stays, with the directories that hold it.
