@@ -72,6 +72,292 @@ void discardOutput(const char*, size_t, void*) {}
 
 }  // namespace
 
+// ---------------------------------------------------------------- the guard
+
+// Stands between the bytes fed and libvterm, which holds at most 16
+// arguments of a control sequence (more are written past the end of its
+// array), does its arithmetic on numbers of any length, and keeps only a few
+// prefix and intermediate bytes. Each control sequence is therefore taken
+// whole here and handed on in a form it can hold, acting as a terminal
+// does:
+// - numbers are capped at 65535, as terminals cap them;
+// - a rendition (SGR) of more than 16 arguments is handed on as several in a
+//   row, never splitting a colour that takes several arguments, since its
+//   arguments act one after the other; of any other sequence the first 16
+//   are kept, as a terminal ignores arguments it has no use for; arguments
+//   beyond 32 are ignored in both, as terminals ignore them;
+// - a sequence with more prefix or intermediate bytes than any terminal
+//   knows, or a parameter byte among or behind its intermediates, is
+//   malformed and dropped whole, which is what a terminal does with it, and
+//   so is an escape sequence whose intermediates stand before a byte that
+//   would otherwise begin a control sequence or string;
+// - operating system commands and device control, application, privacy and
+//   start-of-string strings never change a cell and are consumed here, up to
+//   their end (ST, and BEL for an operating system command);
+// - control characters inside a sequence act at once; CAN and SUB cancel it;
+//   ESC starts a new one;
+// - a repeat of the preceding character (REP) before any character was
+//   shown repeats nothing, as on a terminal (libvterm would loop for ever).
+// Text between sequences goes on untouched, in the pieces it came in.
+class SequenceGuard {
+ public:
+  explicit SequenceGuard(VTerm* terminal) : terminal_(terminal) { arguments_.reserve(kMaxKept); }
+
+  void pass(const char* bytes, size_t length);
+
+ private:
+  static constexpr size_t kMaxArguments = 16;   // what libvterm holds
+  static constexpr size_t kMaxKept = 32;        // arguments beyond are ignored
+  static constexpr size_t kMaxPrefix = 2;       // "<=>?" before the arguments
+  static constexpr size_t kMaxIntermediates = 2;
+  static constexpr uint32_t kMaxNumber = 65535;
+  static constexpr char kEscape = 0x1B;
+  static constexpr char kCancel = 0x18;
+  static constexpr char kSubstitute = 0x1A;
+  static constexpr char kBell = 0x07;
+  // Bytes behind ESC that begin a control sequence or a string.
+  static constexpr char kIntroducers[] = "[]PX^_";
+
+  enum class State { kText, kEscape, kControl, kString, kStringEscape };
+
+  struct Argument {
+    uint32_t number = 0;
+    bool given = false;    // digits stood there (an empty argument is the default)
+    char separator = 0;    // ';' or ':' behind it, 0 for the last
+  };
+
+  // Returns false when the byte ends the sequence without being part of it
+  // and must be looked at again as text.
+  bool takeEscape(char c);
+  bool takeControl(char c);
+  // What escape and control sequences take alike: ESC begins anew, CAN and
+  // SUB cancel, other controls act at once, 0x20-0x2F are intermediates and
+  // DEL is ignored. False when `c` is none of these.
+  bool takeShared(char c);
+  bool takeString(char c);
+  void startEscape();
+  void closeArgument(char separator);
+  void sendControl();
+  void sendRendition();
+  void sendArguments(size_t from, size_t to, char final);
+  void sendText(const char* bytes, size_t length);
+  void send(const char* bytes, size_t length) { vterm_input_write(terminal_, bytes, length); }
+  void send(const std::string& bytes) { send(bytes.data(), bytes.size()); }
+
+  VTerm* terminal_;
+  State state_ = State::kText;
+  bool malformed_ = false;
+  bool commandString_ = false;  // the string is an operating system command
+  std::string prefix_;
+  std::string intermediates_;
+  std::vector<Argument> arguments_;
+  Argument current_;
+  bool argumentsStarted_ = false;
+  char finalByte_ = 0;
+  bool characterShown_ = false;  // text has been shown since the start
+  std::string out_;
+};
+
+void SequenceGuard::pass(const char* bytes, size_t length) {
+  size_t i = 0;
+  while (i < length) {
+    if (state_ == State::kText) {
+      const void* found = memchr(bytes + i, kEscape, length - i);
+      size_t escape = found ? size_t(static_cast<const char*>(found) - bytes) : length;
+      if (escape > i) sendText(bytes + i, escape - i);
+      if (escape == length) return;
+      startEscape();
+      i = escape + 1;
+      continue;
+    }
+    char c = bytes[i];
+    bool taken = true;
+    switch (state_) {
+      case State::kEscape: taken = takeEscape(c); break;
+      case State::kControl: taken = takeControl(c); break;
+      case State::kString:
+      case State::kStringEscape: taken = takeString(c); break;
+      case State::kText: break;
+    }
+    if (taken) ++i;
+  }
+}
+
+void SequenceGuard::sendText(const char* bytes, size_t length) {
+  for (size_t i = 0; i < length && !characterShown_; ++i) {
+    characterShown_ = bytes[i] >= 0x20 && bytes[i] < 0x7F;
+  }
+  send(bytes, length);
+}
+
+void SequenceGuard::startEscape() {
+  state_ = State::kEscape;
+  malformed_ = false;
+  intermediates_.clear();
+}
+
+bool SequenceGuard::takeShared(char c) {
+  uint8_t byte = uint8_t(c);
+  if (c == kEscape) {
+    startEscape();
+  } else if (c == kCancel || c == kSubstitute) {
+    state_ = State::kText;
+    send(&c, 1);
+  } else if (byte < 0x20) {
+    send(&c, 1);
+  } else if (byte < 0x30) {
+    if (intermediates_.size() < kMaxIntermediates) {
+      intermediates_ += c;
+    } else {
+      malformed_ = true;
+    }
+  } else if (byte != 0x7F) {
+    return false;
+  }
+  return true;
+}
+
+bool SequenceGuard::takeEscape(char c) {
+  if (takeShared(c)) return true;
+  if (uint8_t(c) > 0x7F) {
+    // Not a sequence after all; the byte is text.
+    state_ = State::kText;
+    return false;
+  }
+  if (strchr(kIntroducers, c) != nullptr && !intermediates_.empty()) {
+    // Behind intermediates these are the final byte of a sequence no
+    // terminal knows (libvterm would begin a control sequence or string).
+    state_ = State::kText;
+  } else if (c == '[') {
+    state_ = State::kControl;
+    prefix_.clear();
+    arguments_.clear();
+    current_ = Argument{};
+    argumentsStarted_ = false;
+  } else if (strchr(kIntroducers, c) != nullptr) {
+    state_ = State::kString;
+    commandString_ = c == ']';
+  } else {
+    state_ = State::kText;
+    if (!malformed_) send(std::string(1, kEscape) + intermediates_ + c);
+  }
+  return true;
+}
+
+void SequenceGuard::closeArgument(char separator) {
+  current_.separator = separator;
+  if (arguments_.size() < kMaxKept) arguments_.push_back(current_);
+  current_ = Argument{};
+}
+
+bool SequenceGuard::takeControl(char c) {
+  if (takeShared(c)) return true;
+  uint8_t byte = uint8_t(c);
+  if (byte > 0x7F) {
+    state_ = State::kText;
+    return false;
+  }
+  if (byte >= 0x40) {
+    state_ = State::kText;
+    if (argumentsStarted_) closeArgument(0);
+    finalByte_ = c;
+    if (!malformed_) sendControl();
+  } else if (!intermediates_.empty()) {
+    malformed_ = true;
+  } else if (c >= '0' && c <= '9') {
+    current_.number = std::min<uint32_t>(current_.number * 10 + uint32_t(c - '0'), kMaxNumber);
+    current_.given = true;
+    argumentsStarted_ = true;
+  } else if (c == ';' || c == ':') {
+    closeArgument(c);
+    argumentsStarted_ = true;
+  } else if (!argumentsStarted_ && prefix_.size() < kMaxPrefix) {
+    prefix_ += c;
+  } else {
+    malformed_ = true;
+  }
+  return true;
+}
+
+bool SequenceGuard::takeString(char c) {
+  if (state_ == State::kStringEscape) {
+    if (c == '\\') {
+      state_ = State::kText;
+      return true;
+    }
+    // An ESC that does not end the string ends it anyway and begins anew.
+    startEscape();
+    return false;
+  }
+  if (c == kEscape) {
+    state_ = State::kStringEscape;
+  } else if (c == kCancel || c == kSubstitute) {
+    state_ = State::kText;
+    send(&c, 1);
+  } else if (c == kBell && commandString_) {
+    state_ = State::kText;
+  }
+  return true;
+}
+
+void SequenceGuard::sendArguments(size_t from, size_t to, char final) {
+  out_ = "\x1b[";
+  out_ += prefix_;
+  for (size_t i = from; i < to; ++i) {
+    if (arguments_[i].given) out_ += std::to_string(arguments_[i].number);
+    if (i + 1 < to) out_ += arguments_[i].separator;
+  }
+  out_ += intermediates_;
+  out_ += final;
+  send(out_);
+}
+
+void SequenceGuard::sendControl() {
+  if (finalByte_ == 'b' && prefix_.empty() && intermediates_.empty() && !characterShown_) return;
+  if (arguments_.size() <= kMaxArguments) {
+    sendArguments(0, arguments_.size(), finalByte_);
+  } else if (finalByte_ == 'm' && prefix_.empty() && intermediates_.empty()) {
+    sendRendition();
+  } else {
+    sendArguments(0, kMaxArguments, finalByte_);
+  }
+}
+
+void SequenceGuard::sendRendition() {
+  // Units that must stay in one sequence: an argument with its ':'
+  // sub-arguments, and the ';' forms of a colour, 38;5;N and 38;2;R;G;B
+  // (48 and 58 alike).
+  size_t pieceStart = 0;
+  size_t i = 0;
+  auto groupEnd = [&](size_t from) {
+    while (from < arguments_.size() && arguments_[from].separator == ':') ++from;
+    return std::min(from + 1, arguments_.size());
+  };
+  while (i < arguments_.size()) {
+    size_t unitEnd = groupEnd(i);
+    const Argument& first = arguments_[i];
+    if (unitEnd == i + 1 && unitEnd < arguments_.size() &&
+        (first.number == 38 || first.number == 48 || first.number == 58)) {
+      uint32_t form = arguments_[unitEnd].number;
+      int more = form == 5 ? 2 : form == 2 ? 4 : 0;
+      for (int k = 0; k < more && unitEnd < arguments_.size(); ++k) unitEnd = groupEnd(unitEnd);
+    }
+    if (unitEnd - pieceStart > kMaxArguments) {
+      if (i > pieceStart) sendArguments(pieceStart, i, 'm');
+      pieceStart = i;
+      // A single unit longer than the limit keeps what fits.
+      if (unitEnd - i > kMaxArguments) {
+        sendArguments(i, i + kMaxArguments, 'm');
+        pieceStart = unitEnd;
+      }
+    }
+    i = unitEnd;
+  }
+  if (pieceStart < arguments_.size()) sendArguments(pieceStart, arguments_.size(), 'm');
+}
+
+// ---------------------------------------------------------------- the model
+
 ScreenModel::ScreenModel(int rows, int columns, bool utf8)
     : rows_(std::max(rows, 1)), columns_(std::max(columns, 1)), utf8_(utf8) {
   terminal_ = vterm_new(rows_, columns_);
@@ -85,6 +371,7 @@ ScreenModel::ScreenModel(int rows, int columns, bool utf8)
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   state_ = vterm_obtain_state(terminal_);
+  guard_ = std::make_unique<SequenceGuard>(terminal_);
 }
 
 ScreenModel::~ScreenModel() { vterm_free(terminal_); }
@@ -92,7 +379,7 @@ ScreenModel::~ScreenModel() { vterm_free(terminal_); }
 void ScreenModel::feed(const char* bytes, size_t length) {
   if (length == 0) return;
   if (utf8_ && !lineFeedAddsReturn_ && !c1LeadHeld_ && memchr(bytes, kUtf8C1Lead, length) == nullptr) {
-    vterm_input_write(terminal_, bytes, length);
+    guard_->pass(bytes, length);
     return;
   }
   std::string seen;
@@ -119,7 +406,7 @@ void ScreenModel::feed(const char* bytes, size_t length) {
       appendUtf8(seen, isC1(byte) ? kC1StandIn + byte : char32_t(byte));
     }
   }
-  vterm_input_write(terminal_, seen.data(), seen.size());
+  guard_->pass(seen.data(), seen.size());
 }
 
 ScreenPosition ScreenModel::cursor() const {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 struct VTerm;
 struct VTermScreen;
 struct VTermState;
+class SequenceGuard;
 
 // A colour as the terminal keeps it: the terminal's default, an index into its
 // palette (0-7 normal, 8-15 bright, 16-255 the extended palette) or RGB.
@@ -75,6 +77,8 @@ class ScreenModel {
   ScreenModel& operator=(const ScreenModel&) = delete;
 
   // Takes bytes as the terminal receives them, in the order it receives them.
+  // Any bytes at all: control sequences beyond what the emulator can hold
+  // are reduced to what a terminal would act on before they reach it.
   void feed(const char* bytes, size_t length);
   // The bytes fed are those written to a terminal device whose driver turns
   // each line feed into carriage return and line feed (ONLCR).
@@ -120,4 +124,5 @@ class ScreenModel {
   VTerm* terminal_;
   VTermScreen* screen_;
   VTermState* state_;
+  std::unique_ptr<SequenceGuard> guard_;
 };

@@ -141,6 +141,60 @@ TEST(ScreenModelTest, SaveClipsToTheScreenAndKeepsWideCharactersWhole) {
   EXPECT_TRUE(model.save(7, 0, 5).cells.empty());
 }
 
+// Sequences the emulator cannot hold as they stand (crafted files crashed it)
+// leave the screen as the equivalent sequence a terminal acts on does, fed
+// whole or a byte at a time.
+TEST(ScreenModelTest, HostileSequencesActAsATerminalTakesThem) {
+  struct Case {
+    const char* name;
+    std::string hostile;
+    std::string equivalent;
+  };
+  std::string hundredBold = "\x1b[";
+  for (int i = 0; i < 100; ++i) hundredBold += "1;";
+  hundredBold += "m";
+  const Case cases[] = {
+      {"17 empty arguments", "\x1b[31m\x1b[;;;;;;;;;;;;;;;;m x\n", "\x1b[31m\x1b[m x\n"},
+      {"100 arguments", hundredBold + "x", "\x1b[1mx"},
+      {"a long rendition keeps its colours whole",
+       "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;1;38;2;10;20;30;48;5;200mx",
+       "\x1b[1;38;2;10;20;30;48;5;200mx"},
+      {"a long rendition with sub-arguments",
+       "\x1b[5;5;5;5;5;5;5;5;5;5;5;5;5;5;4:3;38:2::1:2:3mx", "\x1b[5;4:3;38:2::1:2:3mx"},
+      {"arguments a cursor move has no use for",
+       "\x1b[5;10;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1Hx", "\x1b[5;10Hx"},
+      {"a number too long", "\x1b[99999999999999999999999999999;5Hx", "\x1b[25;5Hx"},
+      {"sub-arguments beyond what is held", "\x1b[4:3:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1mx",
+       "\x1b[4:3:1:1:1:1:1:1:1:1:1:1:1:1:1:1mx"},
+      {"prefix bytes by the dozen", "\x1b[????????????????????25lx", "x"},
+      {"intermediates by the dozen", "\x1b[1!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!pX", "X"},
+      {"escape intermediates by the dozen", "\x1b((((((((((((((((((((((0qX", "qX"},
+      {"a parameter behind an intermediate", "\x1b[1 5mX", "X"},
+      {"a long window title", "\x1b]0;" + std::string(20000, 'a') + "\x07X", "X"},
+      {"a device control string", "\x1b" "Pq#0;2;0;0;0~~\x1b\\X", "X"},
+      {"an application string", "\x1b_hidden\x1b\\X", "X"},
+      {"a string ended by a new sequence", "\x1b]0;title\x1b[1mX", "\x1b[1mX"},
+      {"a control inside a sequence acts", "ab\x1b[3\r1mX", "ab\r\x1b[31mX"},
+      {"a cancelled sequence", "\x1b[31\x18X", "\x18X"},
+      {"an escape sequence no terminal knows", "\x1b\"[1bX", "1bX"},
+      {"a repeat with nothing to repeat", "\x1b(0\x1b[3bX", "\x1b(0X"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScreenModel expected(25, 80, true);
+    expected.feed(test.equivalent);
+    ScreenModel whole(25, 80, true);
+    whole.feed(test.hostile);
+    ScreenModel bytewise(25, 80, true);
+    for (char c : test.hostile) bytewise.feed(&c, 1);
+    for (const ScreenModel* model : {&whole, &bytewise}) {
+      for (int row = 0; row < 25; ++row) expectSameRow(*model, expected, row);
+      EXPECT_EQ(model->cursor(), expected.cursor());
+      EXPECT_EQ(model->pen(), expected.pen());
+    }
+  }
+}
+
 // 0x80-0x9F too: code page 437's accented letters.
 TEST(ScreenModelTest, ByteModeKeepsOneByteACell) {
   ScreenModel model(3, 10, false);

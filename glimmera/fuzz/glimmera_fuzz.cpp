@@ -1,0 +1,93 @@
+// libFuzzer target over GLIMMERA's byte stream (built and run by scripts/fuzz):
+// the bytes of a shown file go through the pager, the code page 437 layer and
+// the screen model as they do on a terminal, with every prompt saving and
+// redrawing the bottom row. The first byte chooses the terminal: UTF-8 or
+// one byte a cell, line feeds with or without a carriage return, its size.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "glimmera_pager.h"
+#include "glimmera_screen.h"
+#include "platform/terminal.h"
+#include "screen_model.h"
+
+namespace {
+
+class MemoryInput : public PagerInput {
+ public:
+  MemoryInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  // Pieces of varying size, so that sequences are cut between reads.
+  long read(char* buffer, size_t size) override {
+    size_t count = std::min({size, size_ - offset_, size_t(1) + offset_ % 61});
+    memcpy(buffer, data_ + offset_, count);
+    offset_ += count;
+    return static_cast<long>(count);
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t offset_ = 0;
+};
+
+class ModelTerminal : public PagerOutput, public PagerPrompt {
+ public:
+  ModelTerminal(int rows, int columns, bool utf8) : model_(rows, columns, utf8), utf8_(utf8) {}
+  ScreenModel& model() { return model_; }
+
+  void write(const char* bytes, size_t length) override {
+    size_t end;
+    while (clearScreens_.find(bytes, length, end)) {
+      show(bytes, end);
+      model_.feed("\x1b[H");
+      bytes += end;
+      length -= end;
+    }
+    show(bytes, length);
+  }
+
+  bool interactive() const override { return true; }
+  bool ask() override {
+    ScreenPosition cursor = model_.cursor();
+    ScreenPen pen = model_.pen();
+    SavedCells saved = model_.save(model_.rows() - 1, 0, GlimmeraScreen::kSavedCells);
+    model_.feed(ScreenModel::moveCursor({model_.rows() - 1, 0}) + GlimmeraScreen::kPromptText);
+    model_.feed(model_.redraw(saved, cursor, pen));
+    return true;
+  }
+
+ private:
+  void show(const char* bytes, size_t length) {
+    if (!utf8_) {
+      model_.feed(bytes, length);
+      return;
+    }
+    std::string text(length * kMaxUtf8PerCp437Byte + 1, '\0');
+    text.resize(cp437ToUtf8(bytes, length, text.data()));
+    model_.feed(text);
+  }
+
+  ScreenModel model_;
+  bool utf8_;
+  ClearScreenFinder clearScreens_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  uint8_t choice = data[0];
+  bool utf8 = (choice & 1) != 0;
+  int rows = 2 + (choice >> 2 & 7) * 4;
+  int columns = 1 + (choice >> 5) * 20;
+  ModelTerminal terminal(rows, columns, utf8);
+  terminal.model().setLineFeedAddsReturn((choice & 2) != 0);
+  GlimmeraPager pager(terminal, terminal, rows);
+  MemoryInput input(data + 1, size - 1);
+  pager.show(input);
+  for (int row = 0; row < rows; ++row) terminal.model().rowText(row);
+  return 0;
+}
