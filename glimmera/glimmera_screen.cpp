@@ -288,14 +288,6 @@ void GlimmeraScreen::sendDirect(const std::string& bytes) {
 }
 
 void GlimmeraScreen::sendCp437(const char* bytes, size_t length) {
-  scratch_.clear();
-  for (size_t i = 0; i < length; ++i) {
-    const char* glyph = cp437Glyph(static_cast<unsigned char>(bytes[i]));
-    if (glyph != nullptr) {
-      scratch_ += glyph;
-    } else {
-      scratch_ += bytes[i];
-    }
-  }
-  send(scratch_.data(), scratch_.size());
+  scratch_.resize(length * kMaxUtf8PerCp437Byte + 1);
+  send(scratch_.data(), cp437ToUtf8(bytes, length, scratch_.data()));
 }

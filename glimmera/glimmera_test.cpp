@@ -267,6 +267,22 @@ TEST(GlimmeraTerminalTest, CodePage437ArtShowsItsGlyphsWhileUtf8TextPassesUnchan
   EXPECT_EQ(screen.rowText(2), padded("caf├⌐ étΘ"));
 }
 
+// Files crafted to overrun the terminal emulator behind the screen model.
+TEST(GlimmeraTerminalTest, OverlongControlSequencesAreShownAsATerminalShowsThem) {
+  std::string hundred = "\x1b[";
+  for (int i = 0; i < 100; ++i) hundred += "1;";
+  const std::string files[] = {"\x1b[;;;;;;;;;;;;;;;;m x\n", hundred + "m x\n"};
+  for (const std::string& content : files) {
+    SCOPED_TRACE(content.size());
+    TempDir dir;
+    dir.write("a.ans", content);
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({"a.ans"}, dir.path()));
+    EXPECT_EQ(terminal.answerPrompts(1), 0);
+    EXPECT_EQ(terminal.screen().rowText(0), padded(" x"));
+  }
+}
+
 // A pipe cannot be read twice: what its first read gives is judged whole,
 // the rest passes while it is UTF-8 and is code page 437 from its first byte
 // that cannot be UTF-8. A pipe gives at most 64 KiB at a time, so the bad
@@ -325,8 +341,11 @@ TEST(GlimmeraTerminalTest, OutputToAFileKeepsTheBytesWhileThePromptsStayOnTheTer
   EXPECT_EQ(terminal.screen().rowText(24), padded(""));  // what the model knew: nothing
   EXPECT_EQ(terminal.output().find("first1"), std::string::npos);
 
+  // In the terminal's UTF-8 locale the file gets code page 437 as UTF-8 too;
+  // UTF-8 text passes as it is.
+  std::string firstAsUtf8 = lines(30, "first") + kClear + "\u2591\u2592\u2593\n";
   EXPECT_EQ(TempDir::read(dir.file("out.bin")),
-            kClear + first + second + "File not found \"missing.txt\"\n");
+            kClear + firstAsUtf8 + second + "File not found \"missing.txt\"\n");
 }
 
 TEST(GlimmeraTerminalTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
@@ -430,9 +449,41 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryByteGoesOutAndFailuresAreReported) 
     RunOptions options;
     options.workingDirectory = dir.path();
     options.input = test.input;
+    options.environment = {{"LC_ALL", "C"}};
     ProgramResult result = runProgram("glimmera", test.args, options);
     EXPECT_EQ(result.out, kClear + test.out);
     EXPECT_EQ(result.status, test.status);
+  }
+}
+
+// In a UTF-8 locale code page 437 input becomes UTF-8 in a file or pipe as
+// on the terminal, its control sequences as they are; UTF-8 input passes
+// unchanged. What a pipe's first read gives is judged whole.
+TEST(GlimmeraFilesTest, InAUtf8LocaleCodePage437BecomesUtf8) {
+  TempDir dir;
+  dir.write("art.ans", "\x1b[1;36m\xc9\xcd\xbb \xb0\xdb\x01\x1b[0m\r\n");
+  dir.write("utf8.txt", "caf\xc3\xa9 \xe2\x94\x80\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;  // behind the clear-screen sequence
+  };
+  const Case cases[] = {
+      {{"art.ans"}, "", "\x1b[1;36m\u2554\u2550\u2557 \u2591\u2588\u263a\x1b[0m\r\n"},
+      {{"utf8.txt"}, "", "caf\xc3\xa9 \xe2\x94\x80\n"},
+      {{"-"}, "caf\xc3\xa9 \x82t\n", "caf\u251c\u2310 \u00e9t\n"},
+  };
+  for (const char* locale : {"C.UTF-8", "en_US.UTF-8"}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(locale) + " " + test.args.back());
+      RunOptions options;
+      options.workingDirectory = dir.path();
+      options.input = test.input;
+      options.environment = {{"LC_ALL", locale}};
+      ProgramResult result = runProgram("glimmera", test.args, options);
+      EXPECT_EQ(result.out, kClear + test.out);
+      EXPECT_EQ(result.status, 0);
+    }
   }
 }
 

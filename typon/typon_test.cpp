@@ -92,10 +92,12 @@ TEST(Typon, OptionsAndViewSwitches) {
       {{"-a", "-VV"}, "ba       bb\n\f"},
       {{"/a/vt"}, "a\x10      b\x11\xd9\n\f"},
   };
+  RunOptions cLocale;  // every byte as it is; a UTF-8 locale gets the glyphs' UTF-8
+  cLocale.environment = {{"LC_ALL", "C"}};
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
     args.push_back(document);
-    ProgramResult result = runProgram("typon", args);
+    ProgramResult result = runProgram("typon", args, cLocale);
     std::string name = c.options.empty() ? "defaults" : c.options.back();
     EXPECT_EQ(result.out, c.out) << name;
     EXPECT_EQ(result.status, 0) << name;
@@ -176,8 +178,14 @@ TEST(Typon, LongLinesAndBinaryBytesPassThrough) {
     if (byte != 5 && byte != 9 && byte != 10 && byte != 13 && byte != 138) binary += char(byte);
   }
   std::string document = dir.write("doc.pro", ">ZM\n>PL 2\n" + std::string(2000, 'x') + "\n" + binary + "\n");
-  ProgramResult result = runProgram("typon", {"-a", document});
+  RunOptions cLocale;
+  cLocale.environment = {{"LC_ALL", "C"}};
+  ProgramResult result = runProgram("typon", {"-a", document}, cLocale);
   EXPECT_EQ(result.out, std::string(1024, 'x') + "\n" + binary + "\n\f");
+  // In a UTF-8 locale a pipe gets the glyphs' UTF-8 too.
+  cLocale.environment = {{"LC_ALL", "en_US.UTF-8"}};
+  std::string art = dir.write("art.pro", ">ZM\n>PL 1\n\xb0\xdb\n");
+  EXPECT_EQ(runProgram("typon", {"-a", art}, cLocale).out, "\u2591\u2588\n\f");
 }
 
 TEST(Typon, GlyphsOnAUtf8Terminal) {

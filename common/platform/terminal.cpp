@@ -1,6 +1,8 @@
 // The host layer's console on Linux: keys from the controlling terminal,
-// direct console output, the beep, the screen size and code page 437 on
-// UTF-8 terminals.
+// direct console output, the beep, the screen size and code page 437 in a
+// UTF-8 locale.
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -245,7 +247,7 @@ bool decodeNext() {
 
 // The glyphs of code page 437 as UTF-8, for every byte that a terminal would
 // otherwise take as control or as part of a multibyte character.
-const char* const kCp437Glyphs[256] = {
+constexpr const char* kCp437Glyphs[256] = {
     nullptr, "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", nullptr,
     nullptr, nullptr, nullptr, "\u2642", nullptr, nullptr, "\u266B", "\u263C",
     "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
@@ -280,6 +282,30 @@ const char* const kCp437Glyphs[256] = {
     "\u00B0", "\u2219", "\u00B7", "\u221A", "\u207F", "\u00B2", "\u25A0", "\u00A0",
 };
 
+// The UTF-8 of every byte as code page 437 text, for a conversion without a
+// call or branch per byte: the glyph's bytes (at most three), then their
+// count, four bytes that are copied at once.
+struct Utf8Glyph {
+  char bytes[kMaxUtf8PerCp437Byte];
+  uint8_t length;
+};
+static_assert(sizeof(Utf8Glyph) == 4);
+
+constexpr std::array<Utf8Glyph, 256> kUtf8OfCp437 = [] {
+  std::array<Utf8Glyph, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char* glyph = kCp437Glyphs[byte];
+    if (glyph == nullptr) {
+      table[byte] = {{char(byte)}, 1};
+      continue;
+    }
+    uint8_t length = 0;
+    for (; glyph[length] != 0; ++length) table[byte].bytes[length] = glyph[length];
+    table[byte].length = length;
+  }
+  return table;
+}();
+
 bool localeIsUtf8() {
   static int utf8 = -1;
   if (utf8 < 0) {
@@ -291,27 +317,16 @@ bool localeIsUtf8() {
   return utf8 == 1;
 }
 
-// Whether a descriptor is a terminal, asked once per descriptor.
-bool descriptorIsTerminal(int fd) {
-  static signed char known[64];
-  if (fd < 0) return false;
-  if (fd >= 64) return isatty(fd) == 1;
-  if (known[fd] == 0) known[fd] = isatty(fd) == 1 ? 1 : -1;
-  return known[fd] == 1;
-}
-
-std::string translateCp437(const char* bytes, size_t length) {
-  std::string text;
-  text.reserve(length * 2);
-  for (size_t i = 0; i < length; ++i) {
-    const char* glyph = kCp437Glyphs[static_cast<unsigned char>(bytes[i])];
-    if (glyph != nullptr) {
-      text += glyph;
-    } else {
-      text += bytes[i];
-    }
+// Passes code page 437 text to `write` as UTF-8, a piece at a time.
+template <typename Write>
+bool writeCp437AsUtf8(const char* bytes, size_t length, Write write) {
+  constexpr size_t kPiece = 4096;
+  char text[kPiece * kMaxUtf8PerCp437Byte + 1];
+  for (size_t done = 0; done < length; done += kPiece) {
+    size_t piece = std::min(kPiece, length - done);
+    if (!write(text, cp437ToUtf8(bytes + done, piece, text))) return false;
   }
-  return text;
+  return true;
 }
 
 void writeAll(int fd, const char* bytes, size_t length) {
@@ -364,8 +379,10 @@ int consoleDescriptor() { return terminalFd(); }
 void consoleWrite(const char* bytes, size_t length) {
   if (terminalFd() < 0 || length == 0) return;
   if (localeIsUtf8()) {
-    std::string text = translateCp437(bytes, length);
-    writeAll(ttyFd, text.data(), text.size());
+    writeCp437AsUtf8(bytes, length, [](const char* text, size_t size) {
+      writeAll(ttyFd, text, size);
+      return true;
+    });
   } else {
     writeAll(ttyFd, bytes, length);
   }
@@ -408,14 +425,25 @@ ScreenSize screenSize() {
 
 const char* cp437Glyph(unsigned char byte) { return kCp437Glyphs[byte]; }
 
-bool cp437NeedsTranslation(FILE* stream) {
-  return stream != nullptr && descriptorIsTerminal(fileno(stream)) && localeIsUtf8();
+size_t cp437ToUtf8(const char* bytes, size_t length, char* out) {
+  char* const start = out;
+  for (size_t i = 0; i < length; ++i) {
+    const Utf8Glyph& glyph = kUtf8OfCp437[static_cast<unsigned char>(bytes[i])];
+    // All four bytes are copied; those behind the glyph are overwritten next.
+    memcpy(out, &glyph, sizeof glyph);
+    out += glyph.length;
+  }
+  return static_cast<size_t>(out - start);
 }
+
+bool cp437NeedsTranslation(FILE* stream) { return stream != nullptr && localeIsUtf8(); }
 
 size_t writeCp437(FILE* stream, const char* bytes, size_t length) {
   if (!cp437NeedsTranslation(stream)) return fwrite(bytes, 1, length, stream);
-  std::string text = translateCp437(bytes, length);
-  return fwrite(text.data(), 1, text.size(), stream) == text.size() ? length : 0;
+  bool written = writeCp437AsUtf8(bytes, length, [stream](const char* text, size_t size) {
+    return fwrite(text, 1, size, stream) == size;
+  });
+  return written ? length : 0;
 }
 
 int printCp437(FILE* stream, const char* format, ...) {

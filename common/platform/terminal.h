@@ -1,6 +1,6 @@
 // The host layer's console: the keyboard and screen of the controlling
 // terminal (/dev/tty, never standard input or output), the beep, the screen
-// size, and code page 437 text on a UTF-8 terminal. The keyboard lock states
+// size, and code page 437 text in a UTF-8 locale. The keyboard lock states
 // are in platform_console.h.
 #pragma once
 
@@ -43,7 +43,7 @@ void restoreTerminal();
 
 // Writes straight to the console (the terminal), not through standard
 // output: prompts that must be seen even when output is redirected. Code page
-// 437 bytes are shown as their glyphs on a UTF-8 terminal. Does nothing when
+// 437 bytes are shown as their glyphs in a UTF-8 locale. Does nothing when
 // there is no terminal.
 void consoleWrite(const char* bytes, size_t length);
 void consoleWrite(const char* text);
@@ -81,11 +81,22 @@ ScreenSize screenSize();
 // ESC, and 0x7F-0xFF); null for a byte that passes unchanged.
 const char* cp437Glyph(unsigned char byte);
 
-// True when text written to `stream` must be turned from code page 437 into
-// UTF-8: the stream is a terminal whose locale uses UTF-8.
+// The most bytes of UTF-8 that one code page 437 byte becomes.
+constexpr size_t kMaxUtf8PerCp437Byte = 3;
+
+// Writes the UTF-8 of code page 437 text to `out`, which must hold
+// length * kMaxUtf8PerCp437Byte + 1 bytes; bytes that pass unchanged (see
+// cp437Glyph) are copied as they are. Returns the number of bytes written.
+// One table look-up a byte, for converting files of any size.
+size_t cp437ToUtf8(const char* bytes, size_t length, char* out);
+
+// True when code page 437 text written to `stream` must be turned into
+// UTF-8: the encoding of text follows the locale (LC_CTYPE), whatever the
+// stream is (terminal, file or pipe). In any other locale, the C and POSIX
+// locales included, every byte goes out unchanged.
 bool cp437NeedsTranslation(FILE* stream);
 
-// Writes code page 437 text to `stream`: on a UTF-8 terminal as the UTF-8 of
+// Writes code page 437 text to `stream`: in a UTF-8 locale as the UTF-8 of
 // the same glyphs (escape sequences pass unchanged), elsewhere byte for byte.
 // Returns the number of source bytes written, as fwrite does.
 size_t writeCp437(FILE* stream, const char* bytes, size_t length);

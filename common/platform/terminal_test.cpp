@@ -157,17 +157,38 @@ TEST(CodePageTest, GlyphsOfTheDrawingAndControlBytes) {
   for (int byte = 0x80; byte <= 0xFF; ++byte) EXPECT_NE(cp437Glyph(byte), nullptr) << byte;
 }
 
-TEST(CodePageTest, BytesStayAsTheyAreInAFile) {
-  TempDir dir;
-  std::string name = dir.file("out");
-  FILE* file = fopen(name.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_FALSE(cp437NeedsTranslation(file));
-  const char text[] = "\xDA\xC4\xBF\x1b[1m\x01";
-  EXPECT_EQ(writeCp437(file, text, sizeof text - 1), sizeof text - 1);
-  printCp437(file, "%c%s", 0xB3, "x");
-  fclose(file);
-  EXPECT_EQ(TempDir::read(name), std::string(text) + "\xB3x");
+// The encoding of text follows the locale, whatever standard output is.
+TEST(CodePageTest, TextFollowsTheLocaleToAPipeAndToAFile) {
+  const std::string raw = "\xDA\xC4\xBF\x1b[1m\x01\xB3x\n";
+  const std::string utf8 = "\u250C\u2500\u2510\x1b[1m\u263A\u2502x\n";
+  struct Case {
+    const char* locale;
+    const std::string& out;
+  };
+  const Case cases[] = {{"C", raw}, {"POSIX", raw}, {"C.UTF-8", utf8}, {"en_US.UTF-8", utf8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TempDir dir;
+    RunOptions options;
+    options.environment = {{"LC_ALL", c.locale}};
+    EXPECT_EQ(runProgram("cp437_probe", {}, options).out, c.out);
+    runProgram("/bin/sh", {"-c", "exec \"$0\" > " + dir.file("out"), programPath("cp437_probe")},
+               options);
+    EXPECT_EQ(TempDir::read(dir.file("out")), c.out);
+  }
+}
+
+TEST(CodePageTest, ConversionOfEveryByte) {
+  std::string all;
+  std::string expected;
+  for (int byte = 0; byte < 256; ++byte) {
+    all += char(byte);
+    const char* glyph = cp437Glyph(static_cast<unsigned char>(byte));
+    expected += glyph != nullptr ? std::string(glyph) : std::string(1, char(byte));
+  }
+  std::string out(all.size() * kMaxUtf8PerCp437Byte + 1, '\0');
+  out.resize(cp437ToUtf8(all.data(), all.size(), out.data()));
+  EXPECT_EQ(out, expected);
 }
 
 }  // namespace
