@@ -29,11 +29,12 @@ int main(int argc, char** argv) {
   // One snapshot, taken before the first report, so every report shows the
   // same moment.
   CmosImage image;
-  std::string reason;
-  if (!readCmosImage(image, reason)) {
+  CmosReadError failure;
+  if (!readCmosImage(image, failure)) {
     fflush(stdout);
     // The reason may hold the image file's name, which is shown safely.
-    fprintf(stderr, kCannotRead, shownName(reason.c_str(), stderr).c_str());
+    fprintf(stderr, kCannotRead, shownName(readFailureReason(failure).c_str(), stderr).c_str());
+    if (portsFailed(failure)) fputs(kImageHint, stderr);
     return finishRun(1);
   }
 

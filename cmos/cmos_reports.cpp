@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "cmos_decode.h"
 #include "cmos_texts.h"
@@ -134,4 +135,54 @@ std::string fixedDiskRow(int type) {
     return row;
   }
   return kRowUnknown;
+}
+
+std::string readFailureReason(const CmosReadError& failure) {
+  std::string reason;
+  const char* image = failure.imagePath.c_str();
+  switch (failure.failure) {
+    case CmosFailure::kNone:
+      break;
+    case CmosFailure::kImageUnreadable:
+      appendFormat(reason, kImageError, image, strerror(failure.error));
+      break;
+    case CmosFailure::kImageNotRegular:
+      appendFormat(reason, kImageNotRegular, image);
+      break;
+    case CmosFailure::kImageTooShort:
+      appendFormat(reason, kImageTooShort, image, failure.imageBytes, kCmosImageSize);
+      break;
+    case CmosFailure::kPortsNeedRoot:
+      reason = kPortsNeedRoot;
+      break;
+    case CmosFailure::kPortsNeedRawIo:
+      reason = kPortsNeedRawIo;
+      break;
+    case CmosFailure::kPortsLockedDown:
+      appendFormat(reason, kPortsLockedDown, failure.lockdown.c_str());
+      break;
+    case CmosFailure::kPortsMissing:
+      reason = kPortsMissing;
+      break;
+    case CmosFailure::kPortsFailed:
+      appendFormat(reason, kPortsFailed, strerror(failure.error));
+      break;
+    case CmosFailure::kChipUnsettled:
+      appendFormat(reason, kChipUnsettled, kCmosReadingTries);
+      break;
+  }
+  return reason;
+}
+
+bool portsFailed(const CmosReadError& failure) {
+  switch (failure.failure) {
+    case CmosFailure::kPortsNeedRoot:
+    case CmosFailure::kPortsNeedRawIo:
+    case CmosFailure::kPortsLockedDown:
+    case CmosFailure::kPortsMissing:
+    case CmosFailure::kPortsFailed:
+      return true;
+    default:
+      return false;
+  }
 }

@@ -31,3 +31,9 @@ std::string hexDumpReport(const CmosImage& image);
 // "None" row for 0, the type's own row, or the "Unknwn" row for a type the
 // table does not know.
 std::string fixedDiskRow(int type);
+
+// Why no snapshot could be taken, as the line's reason shows it.
+std::string readFailureReason(const CmosReadError& failure);
+
+// Whether the failure was the chip's ports, so that a saved image would help.
+bool portsFailed(const CmosReadError& failure);

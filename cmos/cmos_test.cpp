@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -187,12 +188,16 @@ TEST_F(CmosProgram, NothingToDisplayShowsTheHelpScreenWithSlashes) {
 }
 
 TEST_F(CmosProgram, AnImageThatCannotBeReadGivesAnErrorAndNoReport) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     std::string image;
     std::string reason;
   } cases[] = {
       {dir_.write("short.bin", std::string(40, '\x11')), dir_.file("short.bin") + ": the image holds 40 bytes, 64 are needed"},
       {dir_.file("missing.bin"), dir_.file("missing.bin") + ": No such file or directory"},
+      // A FIFO with no writer is reported at once, never waited on.
+      {fifo, fifo + ": not a regular file (a FIFO, device or socket is never read)"},
   };
   for (const auto& c : cases) {
     const ProgramResult result = runWithImage({"-x"}, c.image);
@@ -213,7 +218,16 @@ TEST_F(CmosProgram, WithoutAnImageOrAChipItSaysSo) {
   const ProgramResult result = runProgram("cmos", {}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind("CMOS RAM cannot be read on this machine: /dev/port: ", 0), 0u) << result.err;
+  // This machine gives no access to the ports; the message says why (which
+  // depends on the machine) and what to do instead.
+  EXPECT_EQ(result.err.rfind("CMOS RAM cannot be read on this machine: ", 0), 0u) << result.err;
+  if (access("/dev/port", F_OK) != 0) {
+    EXPECT_NE(result.err.find(": this system offers no /dev/port"), std::string::npos) << result.err;
+  }
+  EXPECT_NE(result.err.find("\nA saved image of the chip's first 64 bytes can be read instead: name its file in "
+                            "BRINDLE_CMOS_IMAGE.\n"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST_F(CmosProgram, AReportThatCannotBeWrittenIsAFailure) {
