@@ -2,7 +2,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <clocale>
+#include <cwchar>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,14 +109,63 @@ bool isProtectedMode() { return true; }
 bool isCharacterDevice(int fd) { return isatty(fd) == 1; }
 bool streamIsTerminal(FILE* stream) { return stream != nullptr && isatty(fileno(stream)) == 1; }
 
-std::string shownName(const char* name, FILE* stream) {
-  std::string shown(name);
-  if (!streamIsTerminal(stream)) return shown;
-  for (char& c : shown) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
+namespace {
+
+// Printable ASCII alone: such a name is shown as it is everywhere.
+bool plainAscii(const char* name) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != '\0'; ++p) {
+    if (*p < 0x20 || *p >= 0x7F) return false;
   }
+  return true;
+}
+
+bool isControl(wchar_t character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+// `name` as a terminal of the user's locale may show it: each character that
+// is a control (C0, DEL, C1) becomes one '?', each byte that starts no valid
+// character in the locale's encoding one '?'.
+std::string safeForTerminal(const char* name) {
+  locale_t userLocale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (userLocale == static_cast<locale_t>(nullptr)) {
+    userLocale = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+  }
+  const locale_t previous = uselocale(userLocale);
+  std::string shown;
+  const char* p = name;
+  size_t left = strlen(name);
+  mbstate_t state{};
+  while (left > 0) {
+    wchar_t character;
+    const size_t length = mbrtowc(&character, p, left, &state);
+    if (length == static_cast<size_t>(-1) || length == static_cast<size_t>(-2) || length == 0) {
+      shown += '?';
+      state = mbstate_t{};
+      ++p;
+      --left;
+      continue;
+    }
+    if (isControl(character)) {
+      shown += '?';
+    } else {
+      shown.append(p, length);
+    }
+    p += length;
+    left -= length;
+  }
+  uselocale(previous);
+  if (userLocale != static_cast<locale_t>(nullptr)) freelocale(userLocale);
   return shown;
+}
+
+}  // namespace
+
+std::string shownName(const char* name, FILE* stream) {
+  // Asking whether the stream is a terminal costs a system call: an ordinary
+  // name needs no answer.
+  if (plainAscii(name) || !streamIsTerminal(stream)) return name;
+  return safeForTerminal(name);
 }
 
 // ---------------------------------------------------------------- files

@@ -204,11 +204,11 @@ TEST(FileOperationsTest, AttributesDeleteAndRemove) {
 }
 
 TEST(ShownNameTest, ControlCharactersAreHiddenOnlyOnATerminal) {
-  const char* name = "a\x1b]0;title\x07z\x7f";
+  const char* name = "a\x1b]0;title\x07z\x7f\x9b";
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   FILE* terminal = fdopen(slave, "w");
-  EXPECT_EQ(shownName(name, terminal), "a?]0;title?z?");
+  EXPECT_EQ(shownName(name, terminal), "a?]0;title?z??");
   fclose(terminal);
   close(master);
 
@@ -216,6 +216,42 @@ TEST(ShownNameTest, ControlCharactersAreHiddenOnlyOnATerminal) {
   FILE* file = fopen(dir.file("out").c_str(), "w");
   EXPECT_EQ(shownName(name, file), name);
   fclose(file);
+}
+
+// On a terminal, C1 controls and bytes that are not valid in the locale's
+// encoding are shown as '?' as the C0 controls are; valid characters stay.
+TEST(ShownNameTest, C1ControlsAndInvalidBytesFollowTheLocale) {
+  const struct {
+    const char* locale;
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"C.UTF-8", "a\xc2\x9b" "2J", "a?2J"},           // U+009B, the 8-bit CSI
+      {"C.UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},         // é
+      {"C.UTF-8", "a\x9b" "b\xff", "a?b?"},              // bytes that start no character
+      {"C.UTF-8", "\xc0\xaf\xed\xa0\x80", "?????"},      // overlong, surrogate
+      {"C.UTF-8", "\xe2\x82", "??"},                      // cut short
+      {"C.UTF-8", "\xe2\x82\xac\xf0\x9f\x98\x80", "\xe2\x82\xac\xf0\x9f\x98\x80"},
+      {"C", "a\x9b" "2J", "a?2J"},
+      {"C", "caf\xc3\xa9", "caf??"},                    // not ASCII: not valid here
+      {"C", "\x1b\x7f~", "??~"},
+  };
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  FILE* terminal = fdopen(slave, "w");
+  const char* saved = getenv("LC_ALL");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.locale, 1);
+    EXPECT_EQ(shownName(c.name, terminal), c.shown) << c.locale << " " << c.name;
+  }
+  if (saved != nullptr) {
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  fclose(terminal);
+  close(master);
 }
 
 TEST(SystemTest, FactsOfTheHost) {
