@@ -6,7 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "exit_status.h"
 #include "letter_case.h"
+#include "prompts.h"
 
 namespace {
 
@@ -31,9 +33,10 @@ void foldToLowerCase(char* text) {
   }
 }
 
-// A host name holding a backslash cannot be named through a path, where the
-// backslash separates directories: "a\\b" would reach the entry b inside a,
-// another file than the one found. Searches pass over such names.
+// A host name holding a backslash cannot be named through a path of the
+// suite, where the backslash separates directories too: "a\\b" would reach
+// the entry b inside a, another file than the one found. Searches pass over
+// such names.
 bool nameable(const char* name) { return strchr(name, '\\') == nullptr; }
 
 // What goes between `path` and a name found under it. A name found in the
@@ -42,7 +45,15 @@ bool nameable(const char* name) { return strchr(name, '\\') == nullptr; }
 // to the current directory instead.
 const char* nameLead(const std::string& path, const char* name) {
   const bool looksLikeDrive = isAsciiLetter(name[0]) && name[1] == ':';
-  return path.empty() && looksLikeDrive ? ".\\" : "";
+  return path.empty() && looksLikeDrive ? "./" : "";
+}
+
+// The entry attributes that the directory tells without a status call: all
+// but the read-only bit.
+constexpr uint16_t kKnownBeforeStatus = static_cast<uint16_t>(~kAttrReadOnly);
+
+bool attributesTaken(uint16_t attributes, const AttributeMask& mask, uint16_t known) {
+  return (attributes & mask.exclude & known) == 0 && (attributes & mask.require & known) == (mask.require & known);
 }
 
 }  // namespace
@@ -110,79 +121,157 @@ FileSearch::FileSearch(const FileSpec& spec, int16_t recursive, int16_t lowerCas
 int16_t FileSearch::processEntry(const char*, const char*, const char*, int, const FindEntry&) { return 0; }
 
 int FileSearch::search(const char* subdirectory) {
-  std::string path;
-  std::string shownSubdirectory;
   try {
-    shownSubdirectory = subdirectory;
-    path = prefix + subdirectory;
-    path.reserve(path.size() + std::max<size_t>(strlen(pattern.searchForm()), 3));
+    std::string below(subdirectory);
+    if (chain_.start((prefix + below).c_str()) != 0) return 0;
+    return walk(below);
   } catch (const std::bad_alloc&) {
     fputs(kTooManyFilenames, stderr);
     return -1;
   }
-  const size_t directoryLength = path.size();
+}
+
+// The walk keeps its own stack of the directories on the way down, so that
+// no depth of tree can exhaust the program's stack. The directory the search
+// starts in is not named when it cannot be read: the search then gives 0
+// with the reason, for the caller to report against the operand.
+int FileSearch::walk(std::string& below) {
+  struct Level {
+    std::vector<std::string> subdirectories;
+    size_t next = 0;
+    size_t belowLength = 0;  // `below` of the directory above
+    bool readable = true;
+  };
+  std::vector<Level> levels(1);
+  levels.back().belowLength = below.size();
+  if (recursive) levels.back().readable = collectSubdirectories(below, levels.back().subdirectories, true);
   int result = 0;
-  FindEntry entry;
-  int handle;
-
-  // Every subdirectory first, whatever the pattern and the filters say.
-  if (recursive) {
-    path += "*.*";
-    if (findFirst(path.c_str(), mask.include | kAttrDirectory | kFindDirectoriesOnly, handle, entry) == 0) {
-      path.resize(directoryLength);
-      do {
-        if (!(entry.attributes & kAttrDirectory) || isDotOrDotDot(entry.name) || !nameable(entry.name)) continue;
-        // Descend by the name as the host stores it: the host tells letter
-        // cases apart, so a lower-cased name could be another directory.
-        int inner;
-        try {
-          inner = search((std::string(subdirectory) + nameLead(path, entry.name) + entry.name + '\\').c_str());
-        } catch (const std::bad_alloc&) {
-          inner = -1;
-        }
-        if (inner != 0) result = inner;
-      } while (result >= 0 && findNext(handle, entry) == 0);
-      findClose(handle);
-    }
-    path.resize(directoryLength);
-  }
-  if (result < 0) return result;
-
-  // Then the directory's own entries, in the order the system gives them.
-  // Lower-cased names are reported with the subdirectory path lower-cased
-  // too, while the full path keeps the names as the host stores them.
-  if (lowerCase) foldToLowerCase(shownSubdirectory.data());
-  path += pattern.searchForm();
-  uint16_t endCode;
-  if (findFirst(path.c_str(), mask.include, handle, entry) != 0) {
-    endCode = currentError();
-  } else {
-    path.resize(directoryLength);
-    for (int found = 0; found == 0; found = findNext(handle, entry)) {
-      ++scanned;
-      // Folding the name changes no match (letters match in either case);
-      // it happens after the path is made, so that the path names the entry
-      // as the host stores it.
-      const bool taken = pattern.matches(entry.name) && (entry.attributes & mask.exclude) == 0 &&
-                         (entry.attributes & mask.require) == mask.require &&
-                         !(recursive && isDotOrDotDot(entry.name)) && nameable(entry.name);
-      if (!taken) continue;
-      std::string fullPath;
-      try {
-        fullPath = path + nameLead(path, entry.name) + entry.name;
-      } catch (const std::bad_alloc&) {
-        findClose(handle);
-        return -1;
+  uint16_t endCode = currentError();
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next < level.subdirectories.size()) {
+      // Descend by the name as the host stores it: the host tells letter
+      // cases apart, so a lower-cased name could be another directory.
+      const std::string& name = level.subdirectories[level.next++];
+      const size_t length = below.size();
+      below += nameLead(prefix + below, name.c_str());
+      below += name;
+      if (chain_.enter(name.c_str()) != 0) {
+        reportDirectory(below);
+        below.resize(length);
+        continue;
       }
-      if (lowerCase) foldToLowerCase(entry.name);
-      ++matched;
-      const int width = 16 * (static_cast<int>(fullPath.size()) / 16 + 1);
-      if (processEntry(prefix.c_str(), shownSubdirectory.c_str(), fullPath.c_str(), width, entry) != 0) ++processed;
-      if (result == 0) result = 1;
+      below += '/';
+      levels.emplace_back();
+      levels.back().belowLength = length;
+      levels.back().readable = collectSubdirectories(below, levels.back().subdirectories, false);
+      continue;
     }
-    endCode = currentError();
-    findClose(handle);
+    // Every subdirectory done: then the directory's own entries, unless
+    // it has already been named as unreadable.
+    const bool top = levels.size() == 1;
+    if (level.readable) {
+      if (searchEntries(below, top) > 0) result = 1;
+      endCode = currentError();
+    }
+    below.resize(level.belowLength);
+    levels.pop_back();
+    if (!levels.empty() && chain_.leave() != 0) {
+      reportDirectory(below);
+      return -1;
+    }
   }
   if (result == 0) setCurrentError(endCode);
   return result;
+}
+
+// The names of the subdirectories to descend into, in the order the
+// directory gives them, whatever the pattern and the filters say.
+bool FileSearch::collectSubdirectories(const std::string& below, std::vector<std::string>& names, bool top) {
+  DirectoryListing listing;
+  if (listing.open(chain_.current(), "*.*", mask.include | kAttrDirectory | kFindDirectoriesOnly) != 0) {
+    if (!top) reportDirectory(below);
+    return false;
+  }
+  FindEntry entry;
+  int got;
+  while ((got = listing.next(entry)) == 1) {
+    if (!(entry.attributes & kAttrDirectory) || isDotOrDotDot(entry.name) || !nameable(entry.name)) continue;
+    names.emplace_back(entry.name, entry.nameLength);
+  }
+  if (got < 0) {
+    if (!top) reportDirectory(below);
+    return false;
+  }
+  return true;
+}
+
+// Hands each entry of the current directory that the pattern and the
+// attribute sets take to processEntry, in the order the system gives them.
+// 1 when one was taken; else 0 with the current error number 2 (the search
+// form found nothing), 18 (nothing it found was taken) or the reason the
+// directory could not be read.
+int FileSearch::searchEntries(const std::string& below, bool top) {
+  // Lower-cased names are reported with the subdirectory path lower-cased
+  // too, while the full path keeps the names as the host stores it.
+  std::string shownBelow(below);
+  if (lowerCase) foldToLowerCase(shownBelow.data());
+  const std::string path = prefix + below;
+  DirectoryListing listing;
+  if (listing.open(chain_.current(), pattern.searchForm(), mask.include) != 0) {
+    if (!top) reportDirectory(below);
+    return 0;
+  }
+  int result = 0;
+  uint16_t endCode = kErrorFileNotFound;
+  FindEntry entry;
+  int got;
+  while ((got = listing.next(entry)) == 1) {
+    ++scanned;
+    endCode = kErrorNoMoreFiles;
+    // The name and what the directory tells decide first: the status is
+    // fetched only for an entry that they take.
+    if (!pattern.matches(entry.name) || (recursive && isDotOrDotDot(entry.name)) || !nameable(entry.name) ||
+        !attributesTaken(entry.attributes, mask, kKnownBeforeStatus)) {
+      continue;
+    }
+    if (listing.examine(entry) != 0) {
+      if (currentError() == kErrorFileNotFound) continue;  // gone meanwhile
+      // The names can be read but not the entries: a directory that
+      // cannot be entered.
+      got = -1;
+      break;
+    }
+    if (!attributesTaken(entry.attributes, mask, 0xFFFF)) continue;
+    const std::string fullPath = path + nameLead(path, entry.name) + entry.name;
+    // Folding the name changes no match (letters match in either case); it
+    // happens after the path is made, so that the path names the entry as
+    // the host stores it.
+    if (lowerCase) foldToLowerCase(entry.name);
+    ++matched;
+    const int width = 16 * (static_cast<int>(fullPath.size()) / 16 + 1);
+    if (processEntry(prefix.c_str(), shownBelow.c_str(), fullPath.c_str(), width, entry) != 0) ++processed;
+    result = 1;
+  }
+  if (got < 0) {
+    if (!top || result != 0) reportDirectory(below);
+    return result;
+  }
+  if (result == 0) setCurrentError(endCode);
+  return result;
+}
+
+// Names a directory of the walk that could not be opened, read or entered,
+// with the reason in the current error number; the run has failed.
+void FileSearch::reportDirectory(const std::string& below) {
+  const uint16_t reason = currentError();
+  std::string shown = prefix + below;
+  if (shown.size() > 1 && (shown.back() == '/' || shown.back() == '\\') && shown[shown.size() - 2] != ':') {
+    shown.pop_back();
+  }
+  if (shown.empty()) shown = ".";
+  fflush(stdout);
+  reportFailure(stderr, shown.c_str());
+  noteFailure();
+  setCurrentError(reason);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "wild_pattern.h"
@@ -38,6 +39,12 @@ struct AttributeMask {
 // nothing behind it gives the NUL).
 const char* readAttributeList(const char* list, char switchChar, AttributeMask& mask, char* bad);
 
+// The recursive search: every subdirectory first (depth first, in the order
+// the directory gives them), then the directory's own entries. The walk goes
+// by directory descriptors, so entries are reached at any path length and no
+// symbolic link below the specification's directory is followed. A directory
+// that cannot be opened, read or entered is named on standard error with the
+// reason and the run is noted as failed; the search goes on with the rest.
 class FileSearch {
  public:
   FileSearch(const FileSpec& spec, int16_t recursive, int16_t lowerCase);
@@ -45,8 +52,9 @@ class FileSearch {
 
   // The per-entry operation; nonzero counts the entry as processed. The full
   // path lives only during the call; `width` is the next multiple of 16 above
-  // the length of the full path. With `lowerCase`, the subdirectory path and
-  // the entry's name come lower-cased, the full path as the host stores it.
+  // the length of the full path. Directories below the prefix are joined
+  // with '/'. With `lowerCase`, the subdirectory path and the entry's name
+  // come lower-cased, the full path as the host stores it.
   virtual int16_t processEntry(const char* prefix, const char* subdirectory,
                                const char* fullPath, int width, const FindEntry& entry);
 
@@ -54,6 +62,11 @@ class FileSearch {
   // first). 1 when something matched, 0 when nothing did (the current error
   // number says why), -1 when the search had to give up.
   int search(const char* subdirectory = "");
+
+  // The descriptor of the directory that holds the entry being processed,
+  // for the found-entry operations (deleteFoundEntry and the others); valid
+  // only during processEntry.
+  int entryDirectory() const { return chain_.current(); }
 
   std::string prefix;
   WildPattern pattern;
@@ -63,4 +76,12 @@ class FileSearch {
   uint32_t processed = 0;
   int16_t recursive = 0;
   int16_t lowerCase = 0;
+
+ private:
+  int walk(std::string& below);
+  bool collectSubdirectories(const std::string& below, std::vector<std::string>& names, bool top);
+  int searchEntries(const std::string& below, bool top);
+  void reportDirectory(const std::string& below);
+
+  DirectoryChain chain_;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <strings.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "testing/program_runner.h"
 
 namespace {
@@ -168,22 +171,22 @@ TEST_F(FileSearchTest, OneDirectory) {
   }
 }
 
-TEST_F(FileSearchTest, DescendsFirstAndJoinsWithBackslashes) {
+TEST_F(FileSearchTest, DescendsFirstAndJoinsWithSlashes) {
   EXPECT_EQ(run(root + "*.bak", 1, 0), 1);
-  const Paths expectedOrder = {root + "sub\\deep\\d.bak", root + "sub\\c.bak"};
+  const Paths expectedOrder = {root + "sub/deep/d.bak", root + "sub/c.bak"};
   ASSERT_GE(search->paths.size(), 2u);
   EXPECT_EQ(Paths(search->paths.begin(), search->paths.begin() + 2), expectedOrder);
   EXPECT_EQ(relativePaths(),
-            (Paths{"UPPER.BAK", "a.bak", "link.bak", "locked.bak", "sub\\c.bak", "sub\\deep\\d.bak"}));
+            (Paths{"UPPER.BAK", "a.bak", "link.bak", "locked.bak", "sub/c.bak", "sub/deep/d.bak"}));
 
   // Hidden directories are entered only when hidden entries are included.
   EXPECT_EQ(run(root + "*.bak", 1, 0x02), 1);
-  EXPECT_EQ(relativePaths(), (Paths{".h.bak", ".hid\\e.bak", "UPPER.BAK", "a.bak", "link.bak", "locked.bak",
-                                    "sub\\c.bak", "sub\\deep\\d.bak"}));
+  EXPECT_EQ(relativePaths(), (Paths{".h.bak", ".hid/e.bak", "UPPER.BAK", "a.bak", "link.bak", "locked.bak",
+                                    "sub/c.bak", "sub/deep/d.bak"}));
 
   // A directory with a match only deep down still gives 1.
   EXPECT_EQ(run(root + "d.*", 1, 0), 1);
-  EXPECT_EQ(relativePaths(), (Paths{"sub\\deep\\d.bak"}));
+  EXPECT_EQ(relativePaths(), (Paths{"sub/deep/d.bak"}));
   EXPECT_EQ(run(root + "sub/", 1, 0), 0);  // an empty name part matches nothing, at any level
   EXPECT_EQ(currentError(), kErrorNoMoreFiles);
 }
@@ -252,9 +255,9 @@ TEST_F(FileSearchTest, LowerCaseNamesKeepTheirHostPaths) {
   tree.write("Sub/Deep/Note.BAK", "");
   RecordingSearch deep(FileSpec((root + "note.*").c_str()), 1, 1);
   EXPECT_EQ(deep.search(), 1);
-  EXPECT_EQ(deep.subdirectories, Paths{"sub\\deep\\"});
+  EXPECT_EQ(deep.subdirectories, Paths{"sub/deep/"});
   EXPECT_EQ(deep.names, Paths{"note.bak"});
-  EXPECT_EQ(deep.paths, Paths{root + "Sub\\Deep\\Note.BAK"});
+  EXPECT_EQ(deep.paths, Paths{root + "Sub/Deep/Note.BAK"});
 }
 
 // A name in the current directory that looks like a drive must not turn into
@@ -270,7 +273,7 @@ TEST_F(FileSearchTest, DriveLikeNamesStayInTheirDirectory) {
   ASSERT_EQ(chdir(saved), 0);
   EXPECT_EQ(result, 1);
   std::sort(drives.paths.begin(), drives.paths.end());
-  EXPECT_EQ(drives.paths, (Paths{".\\c:\\x.bak", ".\\c:y.bak"}));
+  EXPECT_EQ(drives.paths, (Paths{"./c:/x.bak", "./c:y.bak"}));
 
   // Such a name can be typed as it was shown, and reached below a directory:
   // only a letter and ':' at the start of an operand is a drive.
@@ -299,9 +302,131 @@ TEST_F(FileSearchTest, NamesWithBackslashesArePassedOver) {
   tree.write("sub2\\b.bak", "");
   tree.write("odd\\dir/f.bak", "");
   EXPECT_EQ(run(root + "*.bak", 1, 0), 1);
-  EXPECT_EQ(relativePaths(), (Paths{"UPPER.BAK", "a.bak", "link.bak", "locked.bak", "sub2\\b.bak", "sub\\c.bak",
-                                    "sub\\deep\\d.bak"}));
+  EXPECT_EQ(relativePaths(), (Paths{"UPPER.BAK", "a.bak", "link.bak", "locked.bak", "sub/c.bak",
+                                    "sub/deep/d.bak", "sub2/b.bak"}));
   EXPECT_EQ(search->paths.size(), 7u);  // sub2\b.bak once: the file inside sub2
+}
+
+// A chain of `levels` directories below `root`, each named `name` and each
+// holding the file f.bak, made through descriptors so that the path may pass
+// PATH_MAX. Returns the length of the deepest file's path below `root`.
+size_t makeDeepTree(const std::string& root, int levels, const std::string& name) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  size_t length = 0;
+  for (int level = 0; level < levels && fd >= 0; ++level) {
+    if (mkdirat(fd, name.c_str(), 0755) != 0) break;
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    if (fd >= 0) close(openat(fd, "f.bak", O_WRONLY | O_CREAT, 0644));
+    length += name.size() + 1;
+  }
+  if (fd >= 0) close(fd);
+  return length + strlen("f.bak");
+}
+
+// Removes everything below `fd`, at any depth, through descriptors (the
+// test directory's own cleanup works by path and stops at PATH_MAX).
+void removeBelow(int fd) {
+  std::vector<std::string> directories;
+  DIR* stream = fdopendir(dup(fd));
+  if (stream == nullptr) return;
+  while (const dirent* found = readdir(stream)) {
+    if (isDotOrDotDot(found->d_name)) continue;
+    if (unlinkat(fd, found->d_name, 0) != 0) directories.push_back(found->d_name);
+  }
+  closedir(stream);
+  for (const std::string& name : directories) {
+    const int inner = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (inner < 0) continue;
+    removeBelow(inner);
+    close(inner);
+    unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+// Trees beyond PATH_MAX in length and beyond the directories a walk holds
+// open at once: every entry is reached, listed and deleted.
+class DeepTreeTest : public ::testing::TestWithParam<std::pair<int, size_t>> {
+ protected:
+  void TearDown() override {
+    const int fd = open(tree.path().c_str(), O_RDONLY | O_DIRECTORY);
+    removeBelow(fd);
+    close(fd);
+  }
+  TempDir tree;
+};
+
+TEST_P(DeepTreeTest, EveryEntryIsReached) {
+  const auto [levels, nameLength] = GetParam();
+  const size_t deepest = makeDeepTree(tree.path(), levels, std::string(nameLength, 'n'));
+  SCOPED_TRACE("levels " + std::to_string(levels) + ", deepest path " + std::to_string(deepest));
+
+  RecordingSearch search(FileSpec((tree.path() + "/*.bak").c_str()), 1, 0);
+  EXPECT_EQ(search.search(), 1);
+  EXPECT_EQ(search.matched, static_cast<uint32_t>(levels));
+  ASSERT_FALSE(search.paths.empty());
+  EXPECT_EQ(search.paths.front().size(), tree.path().size() + 1 + deepest);  // deepest first
+
+  RunOptions options;
+  options.workingDirectory = tree.path();
+  const ProgramResult listed = runProgram("vult", {"/s", "/n", "/b", "*.bak"}, options);
+  EXPECT_EQ(listed.err, "");
+  int listedFiles = 0;
+  for (size_t at = listed.out.find("f.bak\n"); at != std::string::npos; at = listed.out.find("f.bak\n", at + 1)) {
+    ++listedFiles;
+  }
+  EXPECT_EQ(listedFiles, levels);
+  EXPECT_NE(listed.out.find(std::string(nameLength, 'n') + "/f.bak"), std::string::npos);
+
+  const ProgramResult deleted = runProgram("klir", {"/s", "/y", "/d", "/v-", "*"}, options);
+  EXPECT_EQ(deleted.err, "");
+  EXPECT_EQ(deleted.status, 0);
+  const int fd = open(tree.path().c_str(), O_RDONLY | O_DIRECTORY);
+  DIR* stream = fdopendir(fd);
+  ASSERT_NE(stream, nullptr);
+  int left = 0;
+  while (const dirent* found = readdir(stream)) left += isDotOrDotDot(found->d_name) ? 0 : 1;
+  closedir(stream);
+  EXPECT_EQ(left, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DeepTreeTest,
+                         ::testing::Values(std::make_pair(24, size_t{250}),  // long names past PATH_MAX
+                                           std::make_pair(300, size_t{1}),   // deeper than the directories held
+                                           std::make_pair(150, size_t{30})));  // both
+
+// A directory that cannot be opened, read or entered is named on standard
+// error with the reason, the run fails, and the rest of the tree is searched.
+TEST(UnreadableDirectoryTest, IsNamedWithTheReasonAndTheRunFails) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  TempDir tree;
+  chmod(tree.path().c_str(), 0755);
+  tree.write("a/one.bak", "");
+  tree.write("a/locked/hidden.bak", "");
+  tree.write("z.bak", "");
+  const std::string root = tree.path() + "/";
+  const struct {
+    mode_t mode;
+    const char* why;
+  } cases[] = {{0000, "no access"}, {0444, "names readable, entries not"}, {0111, "enterable, not readable"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const char* dir : {"", "a", "a/locked"}) chmod(tree.file(dir).c_str(), 0755);
+    chmod(tree.file("a/locked").c_str(), c.mode);
+    std::vector<std::string> paths;
+    const ProgramResult result = runInChild([&] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) return 99;
+      RecordingSearch search(FileSpec((root + "*.bak").c_str()), 1, 0);
+      if (search.search() != 1) return 98;
+      for (const std::string& path : search.paths) printf("%s\n", path.c_str());
+      return failureNoted() ? 1 : 0;
+    });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Access denied \"" + root + "a/locked\"\n");
+    EXPECT_EQ(result.out, root + "a/one.bak\n" + root + "z.bak\n");
+  }
+  chmod(tree.file("a/locked").c_str(), 0755);
 }
 
 }  // namespace

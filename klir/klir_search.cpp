@@ -44,7 +44,7 @@ bool askYesNo(const char* question, const char* subject) {
   return false;
 }
 
-int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, const char* fullPath,
+int16_t KlirSearch::processEntry(const char*, const char*, const char* fullPath,
                                  int width, const FindEntry& entry) {
   const KlirSettings& settings = klirSettings;
   // A directory is deleted only with d, and "." and ".." never are: a
@@ -53,7 +53,6 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
   if (directory && (!settings.removeDirectories || isDotOrDotDot(entry.name))) return 0;
 
   const std::string shownPath = shownName(fullPath, stdout);
-  const std::string relative = std::string(subdirectory) + entry.name;
 
   // A read-only entry is skipped, or made writable before anything else, so
   // that it stays writable even when it is then answered No or left alone.
@@ -63,7 +62,7 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
       if (settings.verbose) printf(klir::kReadOnlySkipped, width, shownPath.c_str());
       return 0;
     }
-    if (setFoundAttributes(prefix, relative.c_str(), entry.attributes & ~kAttrReadOnly) != 0) {
+    if (setFoundAttributes(entryDirectory(), entry.name, entry.attributes & ~kAttrReadOnly) != 0) {
       noteFailure();
       if (settings.verbose) printf(klir::kCannotUnprotect, width, shownPath.c_str());
       return 0;
@@ -80,7 +79,7 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
 
   if (directory) {
     if (settings.noAction) return 1;
-    if (deleteFoundEntry(prefix, relative.c_str(), true) == 0) return 1;
+    if (deleteFoundEntry(entryDirectory(), entry.name, true) == 0) return 1;
     noteFailure();
     reportFailure(stdout, fullPath);
     return 0;
@@ -89,13 +88,13 @@ int16_t KlirSearch::processEntry(const char* prefix, const char* subdirectory, c
   // The zeros must be on the disk before the name goes: a wipe that failed
   // leaves the file in place and uncounted. A symbolic link is deleted as
   // itself; whatever it points to is not touched.
-  if (settings.zero && !settings.noAction && zeroFoundFile(prefix, relative.c_str()) < 0) {
+  if (settings.zero && !settings.noAction && zeroFoundFile(entryDirectory(), entry.name) < 0) {
     noteFailure();
     reportFailure(stdout, fullPath);
     return 0;
   }
   if (settings.noAction) return 1;
-  if (deleteFoundEntry(prefix, relative.c_str(), false) != 0) {
+  if (deleteFoundEntry(entryDirectory(), entry.name, false) != 0) {
     noteFailure();
     reportFailure(stdout, fullPath);
     return 0;

@@ -313,21 +313,52 @@ class SmallFileSystem {
   bool mounted_ = false;
 };
 
-TEST(KlirTest, AWipeThatCannotBeWrittenLeavesTheFile) {
+// A sparse file far larger than its disk: only the data it holds is
+// overwritten, its holes stay holes, and it is deleted. A second name for the
+// file shows what the wipe left.
+TEST(KlirTest, ASparseFileIsWipedWithoutFillingTheDisk) {
   TempDir dir;
   SmallFileSystem fs(dir.file("fs"));
   if (!fs.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
-  // A sparse file on a full file system: its zeros need blocks that are not
-  // there, so the open succeeds and the writing fails.
-  std::string file = dir.file("fs/sparse.dat");
-  ASSERT_EQ(truncate(dir.write("fs/sparse.dat", "").c_str(), 1 << 20), 0);
-  dir.write("fs/fill", std::string(256 << 10, 'f'));
+  const std::string file = dir.write("fs/sparse.dat", "");
+  constexpr off_t kSize = 100 << 20, kDataAt = 50 << 20;
+  ASSERT_EQ(truncate(file.c_str(), kSize), 0);
+  FILE* stream = fopen(file.c_str(), "r+");
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(fseeko(stream, kDataAt, SEEK_SET), 0);
+  ASSERT_EQ(fwrite("secret", 1, 6, stream), 6u);
+  fclose(stream);
+  ASSERT_EQ(link(file.c_str(), dir.file("fs/second").c_str()), 0);
+
   RunOptions options;
   options.workingDirectory = dir.file("fs");
   ProgramResult result = runProgram("klir", {"/y/z/v-", "sparse.dat"}, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "       1 file deleted.\n");
+  EXPECT_FALSE(exists(file));
+  struct stat status;
+  ASSERT_EQ(stat(dir.file("fs/second").c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, kSize);
+  EXPECT_LE(status.st_blocks * 512, 64 << 10);
+  const std::string kept = TempDir::read(dir.file("fs/second"));
+  ASSERT_EQ(kept.size(), static_cast<size_t>(kSize));
+  EXPECT_EQ(kept.substr(kDataAt, 6), std::string(6, '\0'));
+}
+
+// A file the user may not write is neither zeroed nor deleted.
+TEST(KlirTest, AWipeThatCannotBeWrittenLeavesTheFile) {
+  TempDir dir;
+  const std::string file = dir.write("theirs.dat", "precious");
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  if (geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
+  if (!programReachableBy(65534, "klir")) GTEST_SKIP() << "the build is out of reach of nobody";
+  options.userId = 65534;
+  chmod(dir.path().c_str(), 0755);
+  ProgramResult result = runProgram("klir", {"/y/z/v-", "theirs.dat"}, options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "No space left on device\n \"sparse.dat\"\n       0 files deleted.\n");
-  EXPECT_TRUE(exists(file));
+  EXPECT_EQ(result.out, "Access denied \"theirs.dat\"\n       0 files deleted.\n");
+  EXPECT_EQ(TempDir::read(file), "precious");
 }
 
 TEST(KlirTest, ANameThatLooksLikeADriveIsThatName) {
@@ -455,24 +486,26 @@ TEST(KlirTest, ANameSwappedForALinkWhileAskedAboutIsNotFollowed) {
   session.dir.write("t/g.bak", "mine");
   ASSERT_TRUE(session.start({"/p/s/z", "t/*.bak"})) << session.pty.error();
 
-  // Asked about t/sub\f.bak, the directory sub becomes a link to the outside
-  // tree; asked about t/g.bak, the file becomes a link to the outside file.
-  ASSERT_TRUE(session.pty.waitFor("t/sub\\f.bak      (Y/N) ? ")) << session.pty.output();
+  // Asked about t/sub/f.bak, the directory sub moves away and a link to the
+  // outside tree takes its name; asked about t/g.bak, the file becomes a link
+  // to the outside file.
+  ASSERT_TRUE(session.pty.waitFor("t/sub/f.bak      (Y/N) ? ")) << session.pty.output();
   ASSERT_EQ(rename(session.dir.file("t/sub").c_str(), session.dir.file("moved").c_str()), 0);
   ASSERT_EQ(symlink(outside.path().c_str(), session.dir.file("t/sub").c_str()), 0);
   ASSERT_TRUE(session.pty.type("y"));
-  ASSERT_TRUE(session.pty.waitFor("Yes\r\nPath not found \"t/sub\\f.bak\"\r\n")) << session.pty.output();
+  // The file asked about is the one found, in the directory found, wherever
+  // that directory now is; the link's target is not reached.
+  ASSERT_TRUE(session.pty.waitFor("Yes\r\n")) << session.pty.output();
 
   ASSERT_TRUE(session.pty.waitFor("t/g.bak          (Y/N) ? ")) << session.pty.output();
   ASSERT_EQ(unlink(session.dir.file("t/g.bak").c_str()), 0);
   ASSERT_EQ(symlink(outside.file("g.bak").c_str(), session.dir.file("t/g.bak").c_str()), 0);
   ASSERT_TRUE(session.pty.type("y"));
   // The link goes as itself, its target neither zeroed nor deleted.
-  ASSERT_TRUE(session.pty.waitFor("Yes\r\n       1 file deleted.\r\n")) << session.pty.output();
-  // The entry that could not be deleted is a failure of the run.
-  EXPECT_EQ(session.pty.waitExit(), 1);
+  ASSERT_TRUE(session.pty.waitFor("Yes\r\n       2 files deleted.\r\n")) << session.pty.output();
+  EXPECT_EQ(session.pty.waitExit(), 0);
   EXPECT_FALSE(exists(session.dir.file("t/g.bak")));
-  EXPECT_EQ(TempDir::read(session.dir.file("moved/f.bak")), "mine");
+  EXPECT_FALSE(exists(session.dir.file("moved/f.bak")));
   EXPECT_EQ(treeListing(outside.path()), before);
 }
 

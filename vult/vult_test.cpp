@@ -225,11 +225,11 @@ TEST(VultTest, SubdirectoriesShowTheirPathsAfterTheSearchIsGone) {
   makeFile(dir, "sub2/c.txt");
   makeFile(dir, "sub2/d.doc");
   EXPECT_EQ(listedLines(vult(dir, {"/s", "/b", "*.txt"}).out),
-            (Lines{"sub1\\a.txt", "sub1\\deep\\b.txt", "sub2\\c.txt", "top.txt"}));
+            (Lines{"sub1/a.txt", "sub1/deep/b.txt", "sub2/c.txt", "top.txt"}));
   // Every specification's search is gone before the listing: the paths must
   // still be there, each with its own directory part.
   EXPECT_EQ(listedLines(vult(dir, {"/s", "/b", "sub1/*.txt", "sub2\\*.*", "sub1\\deep\\*"}).out),
-            (Lines{"sub1/a.txt", "sub1/deep\\b.txt", "sub1\\deep\\b.txt", "sub2\\c.txt",
+            (Lines{"sub1/a.txt", "sub1/deep/b.txt", "sub1\\deep\\b.txt", "sub2\\c.txt",
                    "sub2\\d.doc"}));
   // Unsorted, each match is listed as it is found: subdirectories first.
   const Lines unsorted = listedLines(vult(dir, {"/s", "/n", "/b", "*.txt"}).out);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------- errors
 
@@ -74,9 +75,12 @@ bool isCharacterDevice(int fd);
 bool streamIsTerminal(FILE* stream);
 
 // A host file name as it may be shown on `stream`: when the stream is a
-// terminal, every control character (0x00-0x1F, 0x7F) becomes '?', so that a
-// crafted name cannot send control sequences to the terminal; to a file or a
-// pipe the name stays as it is.
+// terminal, every control character (C0 0x00-0x1F and 0x7F; C1 0x80-0x9F,
+// or U+0080-U+009F in a UTF-8 locale) and every byte that is not valid in
+// the locale's encoding becomes '?', so that a crafted name cannot send
+// control sequences to the terminal; to a file or a pipe the name stays as
+// it is. A name of printable ASCII alone is returned without asking whether
+// the stream is a terminal.
 std::string shownName(const char* name, FILE* stream);
 
 // ---------------------------------------------------------------- files
@@ -188,26 +192,114 @@ int findNext(int handle, FindEntry& entry);
 // Ends a search and frees its handle. 0, or -1 with code 114.
 int findClose(int handle);
 
+// ---------------------------------------------------------------- walking a tree
+
+// The chain of directories from the start of a walk down to the directory
+// being searched, each held by a descriptor: entries are read and acted on
+// relative to it, so a path of any length is reached and no symbolic link
+// below the start is ever followed. At most kHeldDirectories descriptors stay
+// open at once; a directory above them is opened again through ".." of the
+// one below when the walk comes back, and must still be the same directory.
+class DirectoryChain {
+ public:
+  static constexpr size_t kHeldDirectories = 128;
+
+  DirectoryChain() = default;
+  ~DirectoryChain();
+  DirectoryChain(const DirectoryChain&) = delete;
+  DirectoryChain& operator=(const DirectoryChain&) = delete;
+
+  // Starts the chain at `path` as the user wrote it (links in it followed;
+  // an empty path is the current directory). 0, or -1 with code 3 when it
+  // is missing or no directory, else the reason.
+  int start(const char* path);
+
+  // Enters the subdirectory `name` of the current directory, never through a
+  // symbolic link. 0, or -1 with the reason (the chain stays where it was).
+  int enter(const char* name);
+
+  // Goes back to the directory above the current one. 0, or -1 when it
+  // cannot be opened again or is no longer the directory that was left.
+  int leave();
+
+  // The descriptor of the current directory, for DirectoryListing and the
+  // found-entry operations; -1 when the chain is empty.
+  int current() const;
+
+  // How many directories the chain holds (the start counts as one).
+  size_t depth() const { return levels_.size(); }
+
+ private:
+  struct Level {
+    int fd = -1;  // -1 while closed to keep within kHeldDirectories
+    uint64_t device = 0;
+    uint64_t node = 0;
+  };
+  int push(int fd);
+  void closeAll();
+
+  std::vector<Level> levels_;
+  size_t firstOpen_ = 0;  // levels below this index are closed
+};
+
+// One reading of a directory's entries by its descriptor: the entries that a
+// search form (the system's simple wildcards, as findFirst takes them) and an
+// include set take, "." and ".." first. Each entry comes with the attributes
+// the directory itself tells (directory, hidden, system, archive); its
+// status is fetched only when examine() asks for it.
+class DirectoryListing {
+ public:
+  DirectoryListing() = default;
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  // Starts reading the directory `directory` (a descriptor that stays the
+  // caller's). 0, or -1 with the reason.
+  int open(int directory, const char* form, uint16_t include);
+
+  // The next entry: 1 with entry.name, entry.nameLength and entry.attributes
+  // (without the read-only bit) set; 0 at the end; -1 with the reason when
+  // the directory could not be read on.
+  int next(FindEntry& entry);
+
+  // Fills the rest of `entry` (dates, sizes, the full attributes), the entry
+  // that next() gave last. 0, or -1 with code 2 when the entry has gone
+  // meanwhile, else the reason it cannot be examined.
+  int examine(FindEntry& entry);
+
+  // Ends the reading (also done by the destructor).
+  void close();
+
+ private:
+  void* directory_ = nullptr;  // the C library's directory stream
+  std::string form_;
+  uint16_t include_ = 0;
+  int dotsGiven_ = 0;
+  bool examined_ = false;  // the last entry's status is already in it
+};
+
 // ---------------------------------------------------------------- acting on found entries
 
-// Entries that a directory search found are acted on where the search found
-// them: `prefix` is the directory the user named (followed as named, links
-// included), `relative` the path below it as the search reported it ('\' or
-// '/' separated). No component of `relative` is ever followed through a
-// symbolic link, so a name swapped for a link or a directory after the
-// search cannot redirect the operation elsewhere.
+// Entries that a walk found are acted on where it found them: `directory` is
+// the descriptor of the directory holding the entry (DirectoryChain::current),
+// `name` the entry's name as the host stores it. Nothing is ever followed
+// through a symbolic link, so a name swapped for a link or a directory after
+// the search cannot redirect the operation elsewhere.
 
-// Deletes the entry: a directory (rmdir) when `directory`, else a file or a
+// Deletes the entry: a directory (rmdir) when `isDirectory`, else a file or a
 // link as itself. 0, or -1 with the current error number.
-int deleteFoundEntry(const char* prefix, const char* relative, bool directory);
+int deleteFoundEntry(int directory, const char* name, bool isDirectory);
 
 // Sets the read-only bit of the entry as setAttributes() does; a symbolic
 // link is left as it is (0). 0, or -1 with the current error number.
-int setFoundAttributes(const char* prefix, const char* relative, uint16_t attributes);
+int setFoundAttributes(int directory, const char* name, uint16_t attributes);
 
-// Overwrites the whole length of a regular file with zeros and flushes them
-// to the disk, with others denied reading and writing meanwhile (code 32
-// when another program holds the file). 0 when the zeros are on the disk;
-// 1 when the entry is a symbolic link (nothing is opened or written); -1
-// with the current error number when opening, writing or flushing failed.
-int zeroFoundFile(const char* prefix, const char* relative);
+// Overwrites the data of a regular file with zeros and flushes them to the
+// disk, with others denied reading and writing meanwhile (code 32 when
+// another program holds the file). Only the data the file really holds is
+// overwritten: its holes stay holes, so a sparse file takes no more room.
+// 0 when the zeros are on the disk; 1 when the entry is a symbolic link
+// (nothing is opened or written); -1 with the current error number when
+// opening, writing or flushing failed.
+int zeroFoundFile(int directory, const char* name);

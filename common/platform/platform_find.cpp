@@ -1,10 +1,11 @@
-// The host layer's directory search and DOS-packed dates on Linux.
+// The host layer's directory search, the walk through a tree by directory
+// descriptors, and DOS-packed dates on Linux.
 //
-// A search reads its directory once, through the directory's own descriptor,
-// and makes one status call (statx, relative to that descriptor, never
-// following a symbolic link) for each entry that it returns. Entries that the
-// search form or the include set turn away cost no status call wherever the
-// directory tells the kind of an entry by itself.
+// A reading goes through a directory's own descriptor and fetches an entry's
+// status (statx, relative to that descriptor, never following a symbolic
+// link) only when asked: entries that the search form or the include set
+// turn away cost no status call wherever the directory tells the kind of an
+// entry by itself.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,10 +27,7 @@ constexpr uint16_t kAttrNeedInclude = kAttrHidden | kAttrSystem | kAttrVolume | 
 
 struct OpenSearch {
   bool open = false;
-  DIR* directory = nullptr;  // null once the directory has been read to its end
-  std::string form;
-  uint16_t include = 0;
-  int dotsGiven = 0;  // "." and ".." come first, whatever the directory holds
+  DirectoryListing listing;
 };
 
 OpenSearch searches[kMaxSearches];
@@ -70,15 +68,20 @@ bool wanted(uint16_t attributes, uint16_t include) {
 
 uint32_t capped(uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value); }
 
-// Fills `entry` from one status call on `name` inside the directory `fd`.
-// False when the entry has gone meanwhile (or cannot be examined).
-bool fillEntry(int fd, const char* name, FindEntry& entry) {
+// The fields of a status that an entry shows: the kind and permissions,
+// sizes and the three dates.
+constexpr unsigned kStatusFields =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+
+// Fills everything of `entry` but its name from one status call on `name`
+// inside the directory `fd`. False with errno when the entry has gone
+// meanwhile or cannot be examined.
+bool fillStatus(int fd, const char* name, FindEntry& entry) {
   // statx gives the birth time; where the kernel or a sandbox refuses it,
   // fstatat gives the rest and creation falls back to the last write.
   static bool statxRefused = false;
   struct statx status;
-  if (statxRefused ||
-      statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
+  if (statxRefused || statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatusFields, &status) != 0) {
     if (!statxRefused && errno != ENOSYS && errno != EPERM) return false;
     statxRefused = true;
     struct stat plain;
@@ -103,11 +106,14 @@ bool fillEntry(int fd, const char* name, FindEntry& entry) {
   entry.size = capped(status.stx_size);
   entry.allocSize = capped(status.stx_blocks * 512);
   entry.attributes = attributesOf(status.stx_mode, (status.stx_mode & S_IWUSR) != 0, name);
+  return true;
+}
+
+void setName(FindEntry& entry, const char* name) {
   const size_t length = strnlen(name, sizeof entry.name - 1);
   memcpy(entry.name, name, length);
   entry.name[length] = '\0';
   entry.nameLength = static_cast<uint8_t>(length);
-  return true;
 }
 
 // A directory entry's hidden, system and directory bits from its name and the
@@ -129,39 +135,29 @@ bool kindFromDirectory(const dirent& found, uint16_t& attributes) {
   return true;
 }
 
-bool nextEntry(OpenSearch& search, FindEntry& entry) {
-  while (search.directory != nullptr && search.dotsGiven < 2) {
-    const char* name = search.dotsGiven++ == 0 ? "." : "..";
-    if ((search.include & kAttrDirectory) && matchesSystemWildcard(search.form.c_str(), name) &&
-        fillEntry(dirfd(search.directory), name, entry)) {
-      return true;
-    }
-  }
-  while (search.directory != nullptr) {
-    const dirent* found = readdir(search.directory);
-    if (found == nullptr) {
-      closedir(search.directory);
-      search.directory = nullptr;
-      break;
-    }
-    if (isDotOrDotDot(found->d_name) || !matchesSystemWildcard(search.form.c_str(), found->d_name)) continue;
-    uint16_t kind;
-    if (kindFromDirectory(*found, kind) && !wanted(kind, search.include)) continue;
-    if (fillEntry(dirfd(search.directory), found->d_name, entry) && wanted(entry.attributes, search.include)) {
-      return true;
-    }
+// The first entry from `listing` on whose status is known; false at the end
+// (a reading that failed ends the search as its end would).
+bool nextExamined(DirectoryListing& listing, FindEntry& entry) {
+  while (listing.next(entry) == 1) {
+    if (listing.examine(entry) == 0) return true;
   }
   return false;
 }
 
 void release(OpenSearch& search) {
-  if (search.directory != nullptr) closedir(search.directory);
-  search = OpenSearch{};
+  search.listing.close();
+  search.open = false;
 }
 
 OpenSearch* openSearch(int handle) {
   if (handle < 0 || handle >= kMaxSearches || !searches[handle].open) return nullptr;
   return &searches[handle];
+}
+
+// The error code for a directory that could not be opened by path: a missing
+// one, or a file where a directory belongs, is a path not found.
+uint16_t directoryOpenError(int error) {
+  return error == ENOENT || error == ENOTDIR ? uint16_t{kErrorPathNotFound} : errorCodeFromErrno(error);
 }
 
 }  // namespace
@@ -186,6 +182,176 @@ void packDosDateTime(time_t when, uint16_t& date, uint16_t& time) {
   }
 }
 
+// ---------------------------------------------------------------- one directory's reading
+
+DirectoryListing::~DirectoryListing() { close(); }
+
+void DirectoryListing::close() {
+  if (directory_ != nullptr) closedir(static_cast<DIR*>(directory_));
+  directory_ = nullptr;
+}
+
+int DirectoryListing::open(int directory, const char* form, uint16_t include) {
+  close();
+  // A reading of its own: the descriptor of the chain keeps no position.
+  const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return setErrorFromErrno();
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    setErrorFromErrno();
+    ::close(fd);
+    return -1;
+  }
+  directory_ = stream;
+  form_ = form;
+  include_ = include;
+  dotsGiven_ = 0;
+  examined_ = false;
+  return 0;
+}
+
+int DirectoryListing::next(FindEntry& entry) {
+  DIR* stream = static_cast<DIR*>(directory_);
+  examined_ = false;
+  if (stream == nullptr) return 0;
+  while (dotsGiven_ < 2) {
+    const char* name = dotsGiven_++ == 0 ? "." : "..";
+    if ((include_ & kAttrDirectory) && matchesSystemWildcard(form_.c_str(), name)) {
+      setName(entry, name);
+      entry.attributes = kAttrDirectory;
+      return 1;
+    }
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* found = readdir(stream);
+    if (found == nullptr) {
+      if (errno != 0) return setErrorFromErrno();
+      close();
+      return 0;
+    }
+    if (isDotOrDotDot(found->d_name) || !matchesSystemWildcard(form_.c_str(), found->d_name)) continue;
+    uint16_t kind;
+    if (kindFromDirectory(*found, kind)) {
+      if (!wanted(kind, include_)) continue;
+      setName(entry, found->d_name);
+      entry.attributes = kind;
+      return 1;
+    }
+    // The directory does not tell the kind: the status must.
+    if (!fillStatus(dirfd(stream), found->d_name, entry)) {
+      if (errno == ENOENT) continue;
+      return setErrorFromErrno();
+    }
+    if (!wanted(entry.attributes, include_)) continue;
+    setName(entry, found->d_name);
+    examined_ = true;
+    return 1;
+  }
+}
+
+int DirectoryListing::examine(FindEntry& entry) {
+  if (examined_) return 0;
+  DIR* stream = static_cast<DIR*>(directory_);
+  if (stream == nullptr) {
+    setCurrentError(kErrorFileNotFound);
+    return -1;
+  }
+  if (!fillStatus(dirfd(stream), entry.name, entry)) {
+    setCurrentError(errno == ENOENT ? uint16_t{kErrorFileNotFound} : errorCodeFromErrno(errno));
+    return -1;
+  }
+  examined_ = true;
+  return 0;
+}
+
+// ---------------------------------------------------------------- the chain of a walk
+
+DirectoryChain::~DirectoryChain() { closeAll(); }
+
+void DirectoryChain::closeAll() {
+  for (const Level& level : levels_) {
+    if (level.fd >= 0) close(level.fd);
+  }
+  levels_.clear();
+  firstOpen_ = 0;
+}
+
+int DirectoryChain::current() const { return levels_.empty() ? -1 : levels_.back().fd; }
+
+int DirectoryChain::push(int fd) {
+  levels_.push_back(Level{fd});
+  if (levels_.size() - firstOpen_ > kHeldDirectories) {
+    // The oldest open directory is closed; what it is stays known, so that
+    // coming back through ".." can tell that it is still the same one.
+    Level& oldest = levels_[firstOpen_++];
+    struct stat status;
+    if (fstat(oldest.fd, &status) == 0) {
+      oldest.device = status.st_dev;
+      oldest.node = status.st_ino;
+    }
+    close(oldest.fd);
+    oldest.fd = -1;
+  }
+  return 0;
+}
+
+int DirectoryChain::start(const char* path) {
+  closeAll();
+  std::string host;
+  if (!hostPath(path, host)) return -1;
+  const int fd = open(host.empty() ? "." : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    setCurrentError(directoryOpenError(errno));
+    return -1;
+  }
+  return push(fd);
+}
+
+int DirectoryChain::enter(const char* name) {
+  if (levels_.empty()) {
+    setCurrentError(kErrorPathNotFound);
+    return -1;
+  }
+  const int fd = openat(current(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // A name that became a link is no longer the directory that was found.
+    setCurrentError(errorCodeFromErrno(errno == ELOOP ? ENOTDIR : errno));
+    return -1;
+  }
+  return push(fd);
+}
+
+int DirectoryChain::leave() {
+  if (levels_.empty()) {
+    setCurrentError(kErrorPathNotFound);
+    return -1;
+  }
+  const int child = levels_.back().fd;
+  levels_.pop_back();
+  int result = 0;
+  if (!levels_.empty() && levels_.back().fd < 0) {
+    Level& parent = levels_.back();
+    const int fd = openat(child, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status;
+    if (fd >= 0 && fstat(fd, &status) == 0 && status.st_dev == parent.device && status.st_ino == parent.node) {
+      parent.fd = fd;
+      firstOpen_ = levels_.size() - 1;
+    } else {
+      // Moved away while the walk was below it: the rest of the way up is
+      // not the tree that was searched.
+      setCurrentError(fd < 0 ? errorCodeFromErrno(errno) : uint16_t{kErrorPathNotFound});
+      if (fd >= 0) close(fd);
+      result = -1;
+    }
+  }
+  close(child);
+  if (result != 0) closeAll();
+  return result;
+}
+
+// ---------------------------------------------------------------- the DOS directory search
+
 int findFirst(const char* pathAndPattern, uint16_t include, int& handle, FindEntry& entry) {
   std::string host;
   if (!hostPath(pathAndPattern, host)) return -1;
@@ -201,22 +367,16 @@ int findFirst(const char* pathAndPattern, uint16_t include, int& handle, FindEnt
 
   const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    const int error = errno;
-    setCurrentError(error == ENOENT || error == ENOTDIR ? uint16_t{kErrorPathNotFound} : errorCodeFromErrno(error));
-    return -1;
-  }
-  DIR* stream = fdopendir(fd);
-  if (stream == nullptr) {
-    setErrorFromErrno();
-    close(fd);
+    setCurrentError(directoryOpenError(errno));
     return -1;
   }
   OpenSearch& search = searches[slot];
+  const std::string form = slash == std::string::npos ? host : host.substr(slash + 1);
+  const int opened = search.listing.open(fd, form.c_str(), include);
+  close(fd);
+  if (opened != 0) return -1;
   search.open = true;
-  search.directory = stream;
-  search.form = slash == std::string::npos ? host : host.substr(slash + 1);
-  search.include = include;
-  if (!nextEntry(search, entry)) {
+  if (!nextExamined(search.listing, entry)) {
     release(search);
     setCurrentError(kErrorFileNotFound);
     return -1;
@@ -231,7 +391,7 @@ int findNext(int handle, FindEntry& entry) {
     setCurrentError(kErrorSearchNotOpen);
     return -1;
   }
-  if (!nextEntry(*search, entry)) {
+  if (!nextExamined(search->listing, entry)) {
     setCurrentError(kErrorNoMoreFiles);
     return -1;
   }

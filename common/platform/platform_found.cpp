@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,67 +12,12 @@
 
 namespace {
 
-// The parent directory of the last entry acted on stays open: the entries of
-// one directory come one after the other, so each directory is opened once.
-struct OpenParent {
-  std::string key;
-  int fd = -1;
-};
-OpenParent openParent;
-
-void closeOpenParent() {
-  if (openParent.fd >= 0) close(openParent.fd);
-  openParent.fd = -1;
-  openParent.key.clear();
-}
-
-// Opens the directory that holds `relative` below `prefix` and gives the
-// entry's own name in `leaf`. Returns the descriptor (owned by openParent) or
-// -1 with the current error number.
-int parentDescriptor(const char* prefix, const char* relative, std::string& leaf) {
-  std::string base;
-  if (!hostPath(prefix, base)) return -1;
-  // The path below the prefix holds names the search found: a name such as
-  // "c:x" is that name, never a drive, so only the separators are translated.
-  std::string below(relative);
-  std::replace(below.begin(), below.end(), '\\', '/');
-  size_t slash = below.rfind('/');
-  std::string parent = slash == std::string::npos ? "" : below.substr(0, slash);
-  leaf = slash == std::string::npos ? below : below.substr(slash + 1);
-
-  std::string key = base + '\0' + parent;
-  if (openParent.fd >= 0 && openParent.key == key) return openParent.fd;
-  closeOpenParent();
-
-  int fd = open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return setErrorFromErrno(base.c_str());
-  size_t start = 0;
-  while (start < parent.size()) {
-    size_t end = parent.find('/', start);
-    if (end == std::string::npos) end = parent.size();
-    std::string component = parent.substr(start, end - start);
-    start = end + 1;
-    if (component.empty()) continue;
-    int next = openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int openErrno = errno;
-    close(fd);
-    if (next < 0) {
-      // A component that became a link is no longer the directory searched.
-      setCurrentError(errorCodeFromErrno(openErrno == ELOOP ? ENOTDIR : openErrno));
-      return -1;
-    }
-    fd = next;
-  }
-  openParent.key = key;
-  openParent.fd = fd;
-  return fd;
-}
-
-bool writeZeros(int fd, off_t length) {
+// Writes zeros over the bytes [from, to) of the file.
+bool writeZeros(int fd, off_t from, off_t to) {
   static const char zeros[65536] = {};
-  off_t done = 0;
-  while (done < length) {
-    size_t chunk = static_cast<size_t>(std::min<off_t>(length - done, sizeof zeros));
+  off_t done = from;
+  while (done < to) {
+    size_t chunk = static_cast<size_t>(std::min<off_t>(to - done, sizeof zeros));
     ssize_t written = pwrite(fd, zeros, chunk, done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
@@ -85,13 +29,32 @@ bool writeZeros(int fd, off_t length) {
   return true;
 }
 
+// Writes zeros over every byte of data the file holds, `length` bytes long.
+// A hole holds no data and is left a hole: filling it would take room the
+// disk may not have (a sparse file can be far larger than its disk). Where
+// the file system cannot tell holes from data, the whole length is written.
+bool zeroData(int fd, off_t length) {
+  off_t position = 0;
+  while (position < length) {
+    const off_t data = lseek(fd, position, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) return true;  // nothing but a hole up to the end
+      return (errno == EINVAL || errno == EOPNOTSUPP) && position == 0 && writeZeros(fd, 0, length);
+    }
+    if (data >= length) return true;
+    off_t hole = lseek(fd, data, SEEK_HOLE);
+    if (hole < 0) return false;
+    hole = std::min(hole, length);
+    if (!writeZeros(fd, data, hole)) return false;
+    position = hole;
+  }
+  return true;
+}
+
 }  // namespace
 
-int deleteFoundEntry(const char* prefix, const char* relative, bool directory) {
-  std::string leaf;
-  int parent = parentDescriptor(prefix, relative, leaf);
-  if (parent < 0) return -1;
-  if (unlinkat(parent, leaf.c_str(), directory ? AT_REMOVEDIR : 0) != 0) {
+int deleteFoundEntry(int directory, const char* name, bool isDirectory) {
+  if (unlinkat(directory, name, isDirectory ? AT_REMOVEDIR : 0) != 0) {
     // An entry that is no longer of the kind found is not ours to remove.
     int failure = errno;
     if (failure == EISDIR) failure = EACCES;
@@ -101,12 +64,9 @@ int deleteFoundEntry(const char* prefix, const char* relative, bool directory) {
   return 0;
 }
 
-int setFoundAttributes(const char* prefix, const char* relative, uint16_t attributes) {
-  std::string leaf;
-  int parent = parentDescriptor(prefix, relative, leaf);
-  if (parent < 0) return -1;
+int setFoundAttributes(int directory, const char* name, uint16_t attributes) {
   struct stat status;
-  if (fstatat(parent, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
     setCurrentError(errorCodeFromErrno(errno));
     return -1;
   }
@@ -115,21 +75,18 @@ int setFoundAttributes(const char* prefix, const char* relative, uint16_t attrib
   const mode_t mode = modeWithAttributes(status.st_mode, attributes);
   // Not following a link here either: a name swapped for one meanwhile fails.
   if (mode != (status.st_mode & 07777) &&
-      fchmodat(parent, leaf.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
+      fchmodat(directory, name, mode, AT_SYMLINK_NOFOLLOW) != 0) {
     setCurrentError(errorCodeFromErrno(errno == EOPNOTSUPP ? EACCES : errno));
     return -1;
   }
   return 0;
 }
 
-int zeroFoundFile(const char* prefix, const char* relative) {
-  std::string leaf;
-  int parent = parentDescriptor(prefix, relative, leaf);
-  if (parent < 0) return -1;
+int zeroFoundFile(int directory, const char* name) {
   // Only a regular file is opened: a device or FIFO must not even be opened
   // for writing, since opening alone can act on it.
   struct stat found;
-  if (fstatat(parent, leaf.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(directory, name, &found, AT_SYMLINK_NOFOLLOW) != 0) {
     setCurrentError(errorCodeFromErrno(errno));
     return -1;
   }
@@ -138,7 +95,7 @@ int zeroFoundFile(const char* prefix, const char* relative) {
     setCurrentError(kErrorAccessDenied);
     return -1;
   }
-  int fd = openat(parent, leaf.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd = openat(directory, name, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ELOOP) return 1;
     setCurrentError(errorCodeFromErrno(errno));
@@ -158,7 +115,7 @@ int zeroFoundFile(const char* prefix, const char* relative) {
   } else if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     setCurrentError(kErrorSharingViolation);
     result = -1;
-  } else if (!writeZeros(fd, status.st_size) || fsync(fd) != 0) {
+  } else if (!zeroData(fd, status.st_size) || fsync(fd) != 0) {
     setCurrentError(errorCodeFromErrno(errno));
     result = -1;
   }
