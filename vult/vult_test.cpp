@@ -336,7 +336,7 @@ TEST(VultTest, AnOperandNamingADirectoryListsItsEntries) {
       {{"sub\\"}, {"sub\\.", "sub\\..", "sub\\deep", "sub\\a.txt"}, ""},
       {{"sub"}, {"sub/.", "sub/..", "sub/deep", "sub/a.txt"}, ""},
       {{"sub/deep"}, {"sub/deep/.", "sub/deep/..", "sub/deep/b.txt"}, ""},
-      {{"/s", "sub"}, {"sub/deep", "sub/a.txt", "sub/deep\\b.txt"}, ""},
+      {{"/s", "sub"}, {"sub/deep", "sub/a.txt", "sub/deep/b.txt"}, ""},
       {{"/a-d", "other", "sub"}, {"sub/a.txt", "other/c.txt"}, ""},
       {{"C:other"}, {"C:other/.", "C:other/..", "C:other/c.txt"}, ""},
       {{"."}, {"./.", "./..", "./other", "./sub", "./file.txt", "./link"}, ""},
