@@ -33,10 +33,19 @@ foreach(source ${brindle_man_sources})
   list(APPEND brindle_man_pages ${compressed})
   install(FILES ${compressed} DESTINATION ${BRINDLE_MAN_DIR}/man${section})
 endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${brindle_man_pages})
+
+# The change log, compressed as the manual pages are; its first line gives the
+# package's version.
+set(brindle_changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${brindle_changelog}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+                   COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/debian/changelog > ${brindle_changelog}
+                   DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog
+                   COMMENT "Compressing the change log")
+add_custom_target(compressed_documents ALL DEPENDS ${brindle_man_pages} ${brindle_changelog})
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/host.md
-              ${CMAKE_SOURCE_DIR}/debian/copyright
+              ${CMAKE_SOURCE_DIR}/debian/copyright ${brindle_changelog}
         DESTINATION ${BRINDLE_DOC_DIR})
 
 # The manual pages pass mandoc's checks without a warning, every program
@@ -53,7 +62,9 @@ set_tests_properties(install_uninstall PROPERTIES RUN_SERIAL ON)
 # from the programs themselves.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brindle)
-set(CPACK_PACKAGE_VERSION 1.0)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog)
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/changelog brindle_changelog_top LIMIT_COUNT 1)
+string(REGEX REPLACE "^[^(]*\\(([^)]*)\\).*" "\\1" CPACK_PACKAGE_VERSION "${brindle_changelog_top}")
 set(CPACK_PACKAGE_VENDOR "The Brindle Tool Suite authors")
 set(CPACK_PACKAGE_CONTACT "The Brindle Tool Suite authors <brindle@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
