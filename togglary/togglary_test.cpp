@@ -11,6 +11,7 @@
 #include <map>
 #include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -25,16 +26,27 @@ namespace {
 
 constexpr unsigned char kLockFlags = K_SCROLLLOCK | K_NUMLOCK | K_CAPSLOCK;
 
+// The console on screen is one for the whole machine: the test holds a lock
+// file while it uses it, so that two runs of the suite at once (two build
+// directories) do not change its flags under each other.
 class ConsoleFlags {
  public:
-  ConsoleFlags() : fd_(open("/dev/tty0", O_RDWR | O_NOCTTY)) {
+  ConsoleFlags() {
+    lock_ = open("/tmp/brindle-console-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_ >= 0) flock(lock_, LOCK_EX);
+    fd_ = open("/dev/tty0", O_RDWR | O_NOCTTY);
     char flags = 0;
-    usable_ = fd_ >= 0 && ioctl(fd_, KDGKBLED, &flags) == 0;
+    int mode = KD_TEXT;
+    // A console in graphics mode belongs to a display server: not ours to use.
+    usable_ = fd_ >= 0 && ioctl(fd_, KDGKBLED, &flags) == 0 && ioctl(fd_, KDGETMODE, &mode) == 0 &&
+              mode == KD_TEXT;
     saved_ = static_cast<unsigned char>(flags);
   }
   ~ConsoleFlags() {
+    if (usable_) ioctl(fd_, KDSETMODE, KD_TEXT);
     if (usable_) ioctl(fd_, KDSKBLED, static_cast<unsigned long>(saved_));
     if (fd_ >= 0) close(fd_);
+    if (lock_ >= 0) close(lock_);
   }
   bool usable() const { return usable_; }
   unsigned char locks() const {
@@ -45,9 +57,12 @@ class ConsoleFlags {
   void setLocks(unsigned char locks) {
     ioctl(fd_, KDSKBLED, static_cast<unsigned long>((saved_ & ~kLockFlags) | locks));
   }
+  // Graphics mode, as a display server sets it; text mode is restored at the end.
+  bool setGraphicsMode() { return ioctl(fd_, KDSETMODE, KD_GRAPHICS) == 0; }
 
  private:
-  int fd_;
+  int lock_ = -1;
+  int fd_ = -1;
   bool usable_ = false;
   unsigned char saved_ = 0;
 };
@@ -111,6 +126,19 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
             "Where the options are ('+' means currently enabled) :\n"
             " /n+ Alter the state of NUMLOCK          /c+ Alter the state of CAPS LOCK\n"
             " /s- Alter the state of SCROLL LOCK\n");
+  EXPECT_EQ(console.locks(), K_NUMLOCK);
+
+  // A display server that holds the console ignores its flags: they are left
+  // alone and the failure says why.
+  if (!console.setGraphicsMode()) return;
+  result = runProgram("togglary", {"-n"}, kOnTheConsole);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "togglary: the keyboard lock states cannot be read: neither a console keyboard nor an X "
+            "display was reached\n"
+            "  There is no controlling terminal.\n"
+            "  No X display is named (DISPLAY is not set).\n"
+            "  The console on screen (/dev/tty0) is held by a display server, which ignores its flags.\n");
   EXPECT_EQ(console.locks(), K_NUMLOCK);
 }
 
