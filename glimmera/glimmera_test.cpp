@@ -267,6 +267,20 @@ TEST(GlimmeraTerminalTest, CodePage437ArtShowsItsGlyphsWhileUtf8TextPassesUnchan
   EXPECT_EQ(screen.rowText(2), padded("caf├⌐ étΘ"));
 }
 
+// A file asking for the terminal's background colour makes the terminal
+// answer in the key stream; the answer is no key, so neither Esc nor text.
+TEST(GlimmeraTerminalTest, TheTerminalsAnswerAtAPromptIsNoKey) {
+  TempDir dir;
+  dir.write("query.ans", "\x1b]11;?\x07" + lines(30, "x"));
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"query.ans"}, dir.path()));
+  ASSERT_TRUE(terminal.waitForPrompt());
+  terminal.press("\x1b]11;rgb:0000/0000/0000\x1b\\");
+  terminal.press(" ");
+  EXPECT_EQ(terminal.answerPrompts(1, "q"), 0);
+  EXPECT_NE(terminal.output().find("x30"), std::string::npos);
+}
+
 // Files crafted to overrun the terminal emulator behind the screen model.
 TEST(GlimmeraTerminalTest, OverlongControlSequencesAreShownAsATerminalShowsThem) {
   std::string hundred = "\x1b[";

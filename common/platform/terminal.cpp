@@ -65,15 +65,92 @@ void retakeKeyModeOnContinue(int) {
   installSignal(SIGTSTP, restoreOnSignal);
 }
 
+// Signals whose default action ends the program (SIGKILL cannot be caught);
+// the real-time signals too.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT,   SIGPIPE, SIGALRM,
+                                  SIGTERM, SIGUSR1,   SIGUSR2,   SIGSTKFLT, SIGXCPU,
+                                  SIGXFSZ, SIGVTALRM, SIGPROF,   SIGIO,   SIGPWR};
+// Faults: the program cannot go on from where it stands.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+
+// What each signal did before the terminal's handler took it, and whether
+// that has had the signal once already.
+struct sigaction earlierActions[NSIG];
+volatile sig_atomic_t passedOn[NSIG];
+
+// The action that stood before takes the signal next (another part's
+// handler, a sanitizer's report, the default action). Should that hand the
+// signal back here, the default action ends the program.
+void passOn(int signalNumber) {
+  if (passedOn[signalNumber] != 0) {
+    installSignal(signalNumber, SIG_DFL);
+    return;
+  }
+  passedOn[signalNumber] = 1;
+  sigaction(signalNumber, &earlierActions[signalNumber], nullptr);
+}
+
 // Puts the terminal back before the signal takes its usual course; after a
 // stop, the key mode is taken again when the program continues.
 void restoreOnSignal(int signalNumber) {
   int savedErrno = errno;
   restoreTerminal();
-  installSignal(signalNumber, SIG_DFL);
-  if (signalNumber == SIGTSTP) installSignal(SIGCONT, retakeKeyModeOnContinue);
+  if (signalNumber == SIGTSTP) {
+    installSignal(SIGTSTP, SIG_DFL);
+    installSignal(SIGCONT, retakeKeyModeOnContinue);
+  } else {
+    passOn(signalNumber);
+  }
   raise(signalNumber);
   errno = savedErrno;
+}
+
+// A fault restores the terminal too (tcsetattr is async-signal-safe), on a
+// stack of its own so that even a stack overflow does. A fault comes again
+// when the handler returns, now to the earlier action; one sent by kill or
+// raise is sent again.
+void restoreOnFault(int signalNumber, siginfo_t* info, void*) {
+  int savedErrno = errno;
+  restoreTerminal();
+  passOn(signalNumber);
+  if (info == nullptr || info->si_code <= 0) raise(signalNumber);
+  errno = savedErrno;
+}
+
+void prepareFaultStack() {
+  static char stackSpace[64 * 1024];
+  stack_t current;
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  stack_t stack = {};
+  stack.ss_sp = stackSpace;
+  stack.ss_size = sizeof stackSpace;
+  sigaltstack(&stack, nullptr);
+}
+
+// Takes `signalNumber` with `action` unless the program ignores it, keeping
+// what it did before.
+void takeSignal(int signalNumber, struct sigaction& action) {
+  struct sigaction& earlier = earlierActions[signalNumber];
+  if (sigaction(signalNumber, nullptr, &earlier) != 0 || earlier.sa_handler == SIG_IGN) return;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+// From the first key read on, every signal that ends the program restores
+// the terminal first.
+void takeEndingSignals() {
+  struct sigaction ending = {};
+  ending.sa_handler = restoreOnSignal;
+  for (int signalNumber : kEndingSignals) takeSignal(signalNumber, ending);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    takeSignal(signalNumber, ending);
+  }
+  takeSignal(SIGTSTP, ending);
+  prepareFaultStack();
+  struct sigaction fault = {};
+  fault.sa_sigaction = restoreOnFault;
+  fault.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (int signalNumber : kFaultSignals) takeSignal(signalNumber, fault);
 }
 
 // Enters the key mode once; from then on every way out restores the mode.
@@ -87,11 +164,7 @@ bool enterKeyMode() {
       return false;
     }
     atexit(restoreTerminal);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) {
-      struct sigaction current;
-      sigaction(signalNumber, nullptr, &current);
-      if (current.sa_handler != SIG_IGN) installSignal(signalNumber, restoreOnSignal);
-    }
+    takeEndingSignals();
     prepared = true;
   }
   applyKeyMode();
@@ -178,6 +251,34 @@ void decodeControlSequence(const std::string& params, char final) {
   if (final >= 'P' && final <= 'S') pushTwoCode(kKeyFunction, 0x3B + (final - 'P'));
 }
 
+// Bytes behind ESC that begin a string: an operating system command (a
+// colour or title report), device control, application program command,
+// privacy message, start of string. A terminal sends these only as replies.
+constexpr char kStringIntroducers[] = "]P_^X";
+// A reply comes in one piece; a key typed by hand does not follow this soon.
+constexpr int kReplyWaitMs = 200;
+
+// Drops a string at the front of `input` up to its end, BEL or ST (ESC \);
+// an ESC that does not begin ST ends it too and stays, beginning what comes
+// next. False, with `input` as it was, when the end does not come in time.
+bool skipTerminalString() {
+  size_t at = 2;
+  for (;;) {
+    for (; at < input.size(); ++at) {
+      if (input[at] == '\a') {
+        input.erase(0, at + 1);
+        return true;
+      }
+      if (input[at] == 27) {
+        if (at + 1 == input.size()) break;  // ST or not: the next byte tells
+        input.erase(0, input[at + 1] == '\\' ? at + 2 : at);
+        return true;
+      }
+    }
+    if (!readMore(kReplyWaitMs)) return false;
+  }
+}
+
 // Decodes what stands at the front of `input` into `pending`, reading more
 // bytes where a sequence is unfinished. False when the terminal is gone.
 bool decodeNext() {
@@ -203,6 +304,13 @@ bool decodeNext() {
     return true;
   }
   char introducer = input[1];
+  if (introducer != 0 && strchr(kStringIntroducers, introducer) != nullptr) {
+    if (skipTerminalString()) return true;
+    // Not a reply after all: Alt with that key, taken as Esc and the key.
+    input.erase(0, 1);
+    pending.push_back(kKeyEscape);
+    return true;
+  }
   if (introducer != '[' && introducer != 'O') {
     // ESC followed by an ordinary key: the Esc key, then that key.
     input.erase(0, 1);

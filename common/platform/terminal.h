@@ -23,8 +23,10 @@ constexpr int kKeyFunction = 0;     // first code of a function key
 
 // Reads one key, waiting, without echo. A cursor or function key gives two
 // codes (0xE0 or 0, then its scan code); the second comes from the next call.
-// Replies that the terminal sends on its own (cursor position reports, device
-// attributes) are dropped. Returns kNoKeyboard when there is no keyboard.
+// Reports that the terminal sends on its own are dropped: control sequences
+// such as cursor position reports and device attributes, and strings (OSC,
+// DCS, APC, PM, SOS) up to their BEL or ST, such as a colour report. Returns
+// kNoKeyboard when there is no keyboard.
 int readKey();
 
 // True when a key (or the second code of a two-code key) is waiting.
@@ -34,9 +36,12 @@ bool keyWaiting();
 bool hasKeyboard();
 
 // Restores the terminal mode that was in force before the first key read.
-// Called on every way out (exit, SIGINT, SIGTERM, SIGHUP, SIGPIPE,
-// SIGTSTP); a program calls it itself only before it hands the terminal to
-// someone else.
+// Called on every way out: exit, every signal whose default action ends the
+// program (SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, the user and
+// real-time signals ...), a fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT
+// ...), and SIGTSTP, after which the key mode is taken again on SIGCONT. A
+// handler that stood before still takes the signal afterwards. A program
+// calls it itself only before it hands the terminal to someone else.
 void restoreTerminal();
 
 // ---------------------------------------------------------------- console

@@ -36,6 +36,13 @@ TEST(KeyboardTest, DecodesKeysAsTwoCodeKeysAndDropsTerminalReplies) {
       {"\x1b[12;40Rx", "key 120\r\n"},
       {"\x1b[?1;2cy", "key 121\r\n"},
       {"\x1b[>0;95;0cz", "key 122\r\n"},
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\a", "key 97\r\n"},  // a colour report, ST
+      {"\x1b]10;rgb:ffff/ffff/ffff\x07b", "key 98\r\n"},     // ended by BEL
+      {"\x1bP1$r0m\x1b\\c", "key 99\r\n"},                  // device control
+      {"\x1b_Gi=1;OK\x1b\\d", "key 100\r\n"},               // application command
+      {"\x1b^pm\x1b\\\x1bXsos\x1b\\e", "key 101\r\n"},     // privacy message, string
+      // A string cut by a new sequence ends there.
+      {"\x1b]11;rgb\x1b[A", "key 224\r\nkey 72\r\n"},
   };
   PtyDriver pty;
   ASSERT_TRUE(pty.start("key_probe")) << pty.error();
@@ -50,6 +57,9 @@ TEST(KeyboardTest, DecodesKeysAsTwoCodeKeysAndDropsTerminalReplies) {
   // A lone Esc is Esc once nothing follows it.
   ASSERT_TRUE(pty.type("\x1b"));
   ASSERT_TRUE(pty.waitFor("key 27\r\n"));
+  // Alt-] is typed by hand: nothing ends it, so it is Esc and ']'.
+  ASSERT_TRUE(pty.type("\x1b]"));
+  ASSERT_TRUE(pty.waitFor("key 27\r\nkey 93\r\n"));
   ASSERT_TRUE(pty.type("q"));
   EXPECT_EQ(pty.waitExit(), 0);
 }
@@ -68,11 +78,22 @@ TEST(KeyboardTest, KeyWaitingSeesKeysButNotReplies) {
   EXPECT_EQ(pty.waitExit(), 0);
 }
 
+// Ways out: the q key (0), a signal sent, or a second key that makes the
+// probe fault or overflow its stack.
 TEST(KeyboardTest, TerminalModeIsRestoredOnEveryWayOut) {
-  for (int signalNumber : {0, SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    SCOPED_TRACE(signalNumber);
+  struct Case {
+    int signalNumber;
+    const char* probeMode;
+  };
+  const Case cases[] = {
+      {0, ""},       {SIGINT, ""},  {SIGTERM, ""}, {SIGHUP, ""},  {SIGPIPE, ""},
+      {SIGQUIT, ""}, {SIGALRM, ""}, {SIGUSR1, ""}, {SIGRTMIN, ""}, {SIGSEGV, ""},
+      {SIGABRT, ""}, {SIGSEGV, "fault"}, {SIGSEGV, "overflow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signalNumber) + c.probeMode);
     PtyDriver pty;
-    ASSERT_TRUE(pty.start("key_probe")) << pty.error();
+    ASSERT_TRUE(pty.start("key_probe", {c.probeMode})) << pty.error();
     ASSERT_TRUE(pty.waitFor("ready\r\n"));
     ASSERT_TRUE(pty.waitForKeyMode());
     ASSERT_TRUE(pty.type("a"));
@@ -80,12 +101,20 @@ TEST(KeyboardTest, TerminalModeIsRestoredOnEveryWayOut) {
     termios during;
     ASSERT_TRUE(pty.terminalMode(during));
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
-    if (signalNumber == 0) {
+    if (c.signalNumber == 0) {
       ASSERT_TRUE(pty.type("q"));
-      EXPECT_EQ(pty.waitExit(), 0);
+    } else if (*c.probeMode != 0) {
+      ASSERT_TRUE(pty.type("x"));
     } else {
-      ASSERT_TRUE(pty.sendSignal(signalNumber));
-      EXPECT_EQ(pty.waitExit(), 128 + signalNumber);
+      ASSERT_TRUE(pty.sendSignal(c.signalNumber));
+    }
+    int status = pty.waitExit();
+    if (c.signalNumber == 0) {
+      EXPECT_EQ(status, 0);
+    } else if (*c.probeMode == 0) {
+      EXPECT_EQ(status, 128 + c.signalNumber);
+    } else {
+      EXPECT_NE(status, 0);  // a sanitizer's report ends it its own way
     }
     termios after;
     ASSERT_TRUE(pty.terminalMode(after));

@@ -1,12 +1,29 @@
 // Prints the code of each key read from the terminal, one per line, until q.
 // "wait" as the first argument first waits for keyWaiting() to say yes.
+// "fault" makes the probe fault at the second key (a write through a null
+// pointer), "overflow" overflow its stack there.
 #include <cstdio>
 #include <cstring>
 
 #include "platform/terminal.h"
 
+namespace {
+
+volatile int* nowhere = nullptr;
+
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+int deeper(int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  return deeper(depth + 1) + frame[0];
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  bool pollFirst = argc > 1 && strcmp(argv[1], "wait") == 0;
+  const char* mode = argc > 1 ? argv[1] : "";
+  bool pollFirst = strcmp(mode, "wait") == 0;
+  int keys = 0;
   printf("ready\n");
   fflush(stdout);
   for (;;) {
@@ -18,5 +35,7 @@ int main(int argc, char** argv) {
     printf("key %d\n", key);
     fflush(stdout);
     if (key == 'q' || key == kNoKeyboard) return 0;
+    if (++keys == 2 && strcmp(mode, "fault") == 0) *nowhere = 1;
+    if (keys == 2 && strcmp(mode, "overflow") == 0) return deeper(0);
   }
 }
