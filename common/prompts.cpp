@@ -49,7 +49,9 @@ void noteUnansweredQuestion(const char* question, const char* answer) {
   std::string shown = shownName(question, stderr);
   while (!shown.empty() && std::strchr(" \r\n", shown.back()) != nullptr) shown.pop_back();
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: no keyboard to answer \"%s\"; taken as %s.\n", programName(),
+  // Before a command line is read the program has no name to give.
+  const std::string program = *programName() != '\0' ? std::string(programName()) + ": " : "";
+  std::fprintf(stderr, "%sno keyboard to answer \"%s\"; taken as %s.\n", program.c_str(),
                shown.c_str(), answer);
 }
 
