@@ -245,7 +245,7 @@ TEST(ExitStatusTest, EndRunHandsTheFinalStatusToItsReplacement) {
   }
 }
 
-TEST(ExitStatusTest, VersionLinesOfEveryProgram) {
+TEST(ExitStatusTest, VersionAndHelpOfEveryProgram) {
   const std::string copyright = "Copyright (c) 1993 The Brindle Tool Suite authors.\n";
   const std::pair<const char*, const char*> cases[] = {
       {"klir", "KLIR    V1.23 Extended Delete.\n"},
@@ -265,6 +265,10 @@ TEST(ExitStatusTest, VersionLinesOfEveryProgram) {
     EXPECT_EQ(result.out, banner + copyright);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
+    // --help is still the help screen, which begins with the same lines.
+    const ProgramResult help = runProgram(program, {"--help"});
+    EXPECT_NE(help.out.find(banner + copyright), std::string::npos) << help.out;
+    EXPECT_EQ(help.status, 0);
   }
 }
 
