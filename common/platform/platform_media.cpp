@@ -223,11 +223,19 @@ bool ReplacementFile::create(const char* target) {
 bool ReplacementFile::commit() {
   bool closed = fclose(stream_) == 0;
   stream_ = nullptr;
-  if (!closed || rename(path_.c_str(), target_.c_str()) != 0) {
+  // An existing target trades names with the new file, and then goes under
+  // the new file's name: a rename over it would make the file system write
+  // the whole new file out at once (ext4 does, for files replaced without
+  // fsync), which costs as much again as the restore. With nothing there,
+  // or where names cannot be exchanged, a plain rename.
+  bool exchanged = closed && renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(),
+                                       RENAME_EXCHANGE) == 0;
+  if (!closed || (!exchanged && rename(path_.c_str(), target_.c_str()) != 0)) {
     setErrorFromErrno(target_.c_str());
     discard();
     return false;
   }
+  if (exchanged) unlink(path_.c_str());
   removalArmed = 0;
   path_.clear();
   return true;
