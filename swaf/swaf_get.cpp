@@ -43,41 +43,51 @@ bool createRestoredFile(const char* file, ReplacementFile& restored, int& status
   return true;
 }
 
+}  // namespace
+
+HeaderVerdict judgeHeader(const uint8_t* bytes, size_t got, int64_t fileSize, bool haveSet,
+                          const SwaHeader& set, SwaHeader& header) {
+  header.decode(bytes);
+  if (got < kSwaHeaderSize || !header.isSwaHeader()) return HeaderVerdict::kNotSwaFile;
+  if (haveSet && !header.sameSet(set)) return HeaderVerdict::kOtherSet;
+  bool runMatches = fileSize == int64_t(kSwaHeaderSize) + header.dataLength &&
+                    uint64_t(header.dataOffset) + header.dataLength <= header.totalSize;
+  return runMatches ? HeaderVerdict::kUsable : HeaderVerdict::kDamaged;
+}
+
+namespace {
+
 // What became of one medium.
 enum class Reading { kRead, kAskAgain, kFatal };
 
-// Reads the header of the SWA file that is open as `swa` and checks that it
-// is one of the set met first (`set`, when `haveSet`) and that its run is as
-// long as it says and lies within the stored file. Anything else is a
-// medium to refuse: the run would land in the wrong place of the file.
+// Reads the header of the SWA file that is open as `swa` and judges it
+// (judgeHeader), saying why a medium is refused.
 Reading readHeader(FILE* swa, const std::string& swaPath, bool haveSet, const SwaHeader& set,
                    SwaHeader& header) {
-  uint8_t bytes[kSwaHeaderSize];
+  uint8_t bytes[kSwaHeaderSize] = {};
   size_t got = fread(bytes, 1, sizeof bytes, swa);
-  if (ferror(swa)) {
+  int64_t size = -1;
+  if (!ferror(swa) && fseeko(swa, 0, SEEK_END) == 0) size = ftello(swa);
+  if (ferror(swa) || size < 0) {
     setErrorFromErrno();
     fprintf(stderr, swaf_text::kHeaderReadFailure, errorText(currentError()),
             shownName(swaPath.c_str(), stderr).c_str());
     return Reading::kFatal;
   }
-  header.decode(bytes);
-  if (got < sizeof bytes || !header.isSwaHeader()) {
-    printf(swaf_text::kNotSwaFile, shownName(swaPath.c_str(), stdout).c_str());
-    return Reading::kAskAgain;
+  switch (judgeHeader(bytes, got, size, haveSet, set, header)) {
+    case HeaderVerdict::kUsable:
+      return Reading::kRead;
+    case HeaderVerdict::kNotSwaFile:
+      printf(swaf_text::kNotSwaFile, shownName(swaPath.c_str(), stdout).c_str());
+      break;
+    case HeaderVerdict::kOtherSet:
+      printf(swaf_text::kOtherSet, static_cast<unsigned long>(header.diskNumber));
+      break;
+    case HeaderVerdict::kDamaged:
+      printf(swaf_text::kDamaged, static_cast<unsigned long>(header.diskNumber));
+      break;
   }
-  if (haveSet && !header.sameSet(set)) {
-    printf(swaf_text::kOtherSet, static_cast<unsigned long>(header.diskNumber));
-    return Reading::kAskAgain;
-  }
-  int64_t end = -1;
-  if (fseeko(swa, 0, SEEK_END) == 0) end = ftello(swa);
-  bool runMatches = end == int64_t(kSwaHeaderSize) + header.dataLength &&
-                    uint64_t(header.dataOffset) + header.dataLength <= header.totalSize;
-  if (!runMatches || fseeko(swa, kSwaHeaderSize, SEEK_SET) != 0) {
-    printf(swaf_text::kDamaged, static_cast<unsigned long>(header.diskNumber));
-    return Reading::kAskAgain;
-  }
-  return Reading::kRead;
+  return Reading::kAskAgain;
 }
 
 // Copies the run of the SWA file to its place in the restored file. Returns
