@@ -81,6 +81,8 @@ bool waitForDisk(uint32_t disk, const char* drive) {
   return true;
 }
 
+void prepareKeyboard() { keyWaiting(); }
+
 OverwriteAnswer askOverwrite() {
   for (;;) {
     int key = readKeyPress();

@@ -36,6 +36,9 @@ bool createRestoredFile(const char* file, ReplacementFile& restored, int& status
         return false;
     }
   }
+  // The terminal's own signal handlers are set up with its key mode; taken
+  // now, they stand before the new file's, which remove it and then call them.
+  prepareKeyboard();
   if (!restored.create(file)) {
     reportFailure(stdout, file);
     return false;

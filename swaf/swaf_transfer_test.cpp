@@ -609,14 +609,16 @@ TEST_F(SwafTransferTest, GetKeepsTheOldFileUntilTheRestoreIsComplete) {
   struct Case {
     const char* title;
     size_t capacity;  // of the restored file (0: no limit)
-    int signal;       // sent at the second prompt (0: none, the run fails)
+    int signal;       // sent at a prompt (0: none, the run fails)
+    int atDisk;       // the prompt for this diskette
     int status;
   } cases[] = {
-      {"out of space", 1024, 0, 1},
-      {"SIGINT", 0, SIGINT, 128 + SIGINT},
-      {"SIGTERM", 0, SIGTERM, 128 + SIGTERM},
-      {"SIGQUIT", 0, SIGQUIT, 128 + SIGQUIT},
-      {"SIGHUP", 0, SIGHUP, 128 + SIGHUP},
+      {"out of space", 1024, 0, 0, 1},
+      {"SIGINT at the first prompt", 0, SIGINT, 1, 128 + SIGINT},
+      {"SIGINT", 0, SIGINT, 2, 128 + SIGINT},
+      {"SIGTERM", 0, SIGTERM, 2, 128 + SIGTERM},
+      {"SIGQUIT", 0, SIGQUIT, 2, 128 + SIGQUIT},
+      {"SIGHUP", 0, SIGHUP, 2, 128 + SIGHUP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -624,12 +626,15 @@ TEST_F(SwafTransferTest, GetKeepsTheOldFileUntilTheRestoreIsComplete) {
     fs::copy_file(diskette(1), medium(), fs::copy_options::overwrite_existing);
     PtyDriver pty;
     ASSERT_TRUE(startLimited(pty, c.capacity, {"/get", "/over", "restored/big.dat"}));
-    ASSERT_TRUE(pty.waitFor("Insert disk 1 in A: and press any key : "));
-    pty.type(" ");
-    if (c.signal != 0) {
-      ASSERT_TRUE(pty.waitFor("Insert disk 2 in A: and press any key : ")) << pty.output();
+    for (int disk = 1; disk <= std::max(c.atDisk, 1); ++disk) {
+      ASSERT_TRUE(pty.waitFor("Insert disk " + std::to_string(disk) + " in A: and press any key : "))
+          << pty.output();
       ASSERT_TRUE(pty.waitForKeyMode());
-      pty.sendSignal(c.signal);
+      if (disk == c.atDisk) {
+        pty.sendSignal(c.signal);
+      } else {
+        pty.type(" ");
+      }
     }
     EXPECT_EQ(pty.waitExit(), c.status) << pty.output();
     if (c.signal == 0) {
