@@ -54,9 +54,12 @@ class GlimmeraViewer {
   }
 
   // The per-file operation: 1 when the file was shown to its end, 0 when it
-  // could not be opened or read, or Esc stopped it.
-  int16_t showFile(const char* path) {
-    FILE* stream = openShared(path, "rb,dwr");
+  // could not be opened or read, or Esc stopped it. A file the user named
+  // may be a FIFO (a process substitution) and is read; one that a wildcard
+  // or the subdirectory search reached must be a regular file, so that a
+  // FIFO or device found there is reported and never waited on or read.
+  int16_t showFile(const char* path, bool named) {
+    FILE* stream = openShared(path, named ? "rb,dwr" : "rbn,dwr");
     if (stream == nullptr) {
       report(path);
       return 0;
@@ -81,17 +84,20 @@ class GlimmeraViewer {
 class GlimmeraSearch : public FileSearch {
  public:
   GlimmeraSearch(const FileSpec& spec, GlimmeraViewer& viewer)
-      : FileSearch(spec, searchSubdirectories, 0), viewer_(viewer) {
+      : FileSearch(spec, searchSubdirectories, 0),
+        viewer_(viewer),
+        wildcards_((spec.flags & FileSpec::hasWildcards) != 0) {
     mask = searchAttributes;
   }
 
-  int16_t processEntry(const char*, const char*, const char* fullPath, int,
+  int16_t processEntry(const char*, const char* subdirectory, const char* fullPath, int,
                        const FindEntry&) override {
-    return viewer_.showFile(fullPath);
+    return viewer_.showFile(fullPath, !wildcards_ && *subdirectory == 0);
   }
 
  private:
   GlimmeraViewer& viewer_;
+  bool wildcards_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // columns, with what the screen shows followed by a screen model, and with
 // its output redirected or without any terminal.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -499,6 +500,51 @@ TEST(GlimmeraFilesTest, InAUtf8LocaleCodePage437BecomesUtf8) {
       EXPECT_EQ(result.status, 0);
     }
   }
+}
+
+// A FIFO that a wildcard or the subdirectory search reaches is reported at
+// once, never waited on or read, even with a writer at its other end; one
+// named by the user (a process substitution) is read, every byte of it.
+TEST(GlimmeraFilesTest, AFifoIsReadOnlyWhenNamed) {
+  TempDir dir;
+  dir.write("a.ans", "plain\n");
+  ASSERT_EQ(mkfifo(dir.file("pipe.ans").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(dir.file("sub/deep.ans").c_str(), 0644), 0);
+  // This test holds the writing end of both, with bytes waiting.
+  int writers[] = {open(dir.file("pipe.ans").c_str(), O_RDWR | O_NONBLOCK),
+                   open(dir.file("sub/deep.ans").c_str(), O_RDWR | O_NONBLOCK)};
+  for (int writer : writers) {
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "fifo text\n", 10), 10);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string reported;
+  };
+  const Case cases[] = {
+      {{"/a", "*.ans"}, "Access denied \"pipe.ans\"\n"},
+      {{"/a", "/s", "deep.ans"}, "Access denied \"sub/deep.ans\"\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args.back());
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.environment = {{"LC_ALL", "C"}};
+    ProgramResult result = runProgram("glimmera", test.args, options);
+    EXPECT_NE(result.out.find(test.reported), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("fifo text"), std::string::npos);
+    EXPECT_EQ(result.status, 1);
+  }
+  for (int writer : writers) close(writer);
+
+  RunOptions options;
+  options.environment = {{"LC_ALL", "C"}};
+  ProgramResult named = runProgram(
+      "/bin/bash", {"-c", "exec \"$0\" /a <(printf 'fifo text\\n')", programPath("glimmera")},
+      options);
+  EXPECT_EQ(named.out, kClear + "fifo text\n");
+  EXPECT_EQ(named.status, 0);
 }
 
 }  // namespace

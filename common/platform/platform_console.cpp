@@ -1,6 +1,7 @@
 // Linux side of platform_console.h.
 #include "platform/platform_console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -30,6 +31,10 @@ bool streamIsRegularFile(FILE* stream) {
 }
 
 long readAvailable(FILE* stream, char* buffer, size_t size) {
+  // glibc's read window: bytes taken from the descriptor or pushed back, not
+  // yet read from the stream.
+  size_t held = static_cast<size_t>(stream->_IO_read_end - stream->_IO_read_ptr);
+  if (held > 0 && size > 0) return static_cast<long>(fread(buffer, 1, std::min(held, size), stream));
   int fd = fileno(stream);
   for (;;) {
     ssize_t count = read(fd, buffer, size);

@@ -19,8 +19,10 @@ bool streamIsRegularFile(FILE* stream);
 
 // Reads from the descriptor under `stream` whatever is there, waiting for at
 // least one byte: a pipe or terminal gives its bytes as they arrive, a file
-// up to `size` at once. The stream's own buffer is not used, so a stream read
-// this way must be read only this way. Returns the number of bytes, 0 at the
+// up to `size` at once. The stream's own buffer is not filled, so a stream
+// read this way must be read only this way; what it holds already (the
+// first byte of a FIFO, which openShared reads to tell whether a writer is
+// there, and pushes back) comes first. Returns the number of bytes, 0 at the
 // end, or -1 with the current error number set.
 long readAvailable(FILE* stream, char* buffer, size_t size);
 
