@@ -70,6 +70,18 @@ std::vector<std::string> listedLines(const std::string& out) {
 
 using Lines = std::vector<std::string>;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST(VultTest, DefaultOrderIsTypeThenName) {
   TempDir dir;
   for (const char* name : {"readme", "m.txt", "z.bat", "b.exe", "x.btm", "y.cmd", "a.com", ".hidden"}) {
@@ -317,6 +329,34 @@ TEST(VultTest, SortedListingOfAnySizeIsComplete) {
   EXPECT_EQ(result.out.rfind(kScanningDone + "Sorting " + count + " files...\r", 0), 0u);
   EXPECT_EQ(listedLines(result.out), combSortedByTypeAndName(found));
   EXPECT_NE(result.out.find("\n" + count + " Files, " + count + " files scanned.\n"),
+            std::string::npos);
+}
+
+TEST(VultTest, NoRoomForSortOnlyWhenMemoryRunsOut) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's own mappings exceed any data limit";
+  // 300 specifications over 100 files of long names want about 8 MB of
+  // records and names; a data limit of 4 MB lets only part of them in.
+  TempDir dir;
+  for (int i = 0; i < 100; ++i) makeFile(dir, std::to_string(100 + i) + std::string(236, 'x'));
+  std::vector<std::string> args = {"-c", "ulimit -d 4000 && exec \"$0\" /b /a-d \"$@\"",
+                                   programPath("vult")};
+  for (int i = 0; i < 300; ++i) args.push_back("*");
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  options.environment = {{"LC_ALL", "C"}};
+  const ProgramResult result = runProgram("/bin/sh", args, options);
+
+  EXPECT_EQ(result.status, 1);
+  const size_t refused = static_cast<size_t>(
+      std::count(result.err.begin(), result.err.end(), '\n'));
+  EXPECT_GT(refused, 0u);
+  EXPECT_EQ(result.err.rfind("No room for sort \"1", 0), 0u) << result.err.substr(0, 200);
+  const Lines listed = listedLines(result.out);
+  EXPECT_GT(listed.size(), 2000u);  // the limit is the memory, not a count
+  EXPECT_EQ(listed.size() + refused, 30000u);
+  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+  // "." and ".." of every search are scanned, though not taken.
+  EXPECT_NE(result.out.find("\n" + std::to_string(listed.size()) + " Files, 30600 files scanned.\n"),
             std::string::npos);
 }
 
