@@ -48,11 +48,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/host.md
               ${CMAKE_SOURCE_DIR}/debian/copyright ${brindle_changelog}
         DESTINATION ${BRINDLE_DOC_DIR})
 
-# The manual pages pass mandoc's checks without a warning, every program
-# installed has its page, and an install into an empty directory followed by
-# the uninstall leaves that directory empty.
-add_test(NAME manual_pages_lint
-         COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-manual-pages ${CMAKE_SOURCE_DIR}/man)
+# The manual pages pass mandoc's checks without a warning and describe every
+# option of their programs' help screens; every program installed has its
+# page, and an install followed by the uninstall leaves what was there before.
+add_test(NAME manual_pages
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-manual-pages ${CMAKE_SOURCE_DIR}/man ${BRINDLE_BIN_DIR})
 add_test(NAME install_uninstall
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 set_tests_properties(install_uninstall PROPERTIES RUN_SERIAL ON)
