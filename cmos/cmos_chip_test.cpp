@@ -1,7 +1,8 @@
 // The cmos program on a real clock chip: an emulated PC (QEMU, TCG) boots
 // Debian's generic kernel, which offers /dev/port, and runs the program as
-// built over the chip, with and without diskette drives and fixed disks, and
-// while the kernel's own clock driver polls the chip for an alarm. The guest
+// built over the chip, with and without diskette drives and fixed disks, in
+// the clock's 12-hour, binary and DST modes, and while the kernel's own
+// clock driver polls the chip for an alarm. The guest
 // is made and booted by qemu/boot-guest; these tests read what it wrote.
 #include <gtest/gtest.h>
 
@@ -184,11 +185,51 @@ void checkReports(const GuestRun& run, const Machine& machine) {
   }
 }
 
+// The clock in the forms status register B chooses (the emulated chip
+// converts its time to the form in force when it is read).
+void checkClockModes(const GuestRun& run) {
+  const struct {
+    const char* step;
+    int registerB;
+    const char* dateTimeStart;  // the line up to the minutes
+    const char* dateTimeEnd;    // from behind the seconds
+    std::map<int, int> dumpBytes;
+  } modes[] = {
+      // 24-hour BCD with DST: 15 o'clock.
+      {"mode-dst", 0x03, "DateTime: 03/14/26 15:", "     DST: On", {{0x04, 0x15}, {0x09, 0x26}, {0x32, 0x20}}},
+      // 12-hour BCD: 3 p.m. is 0x83, which the report takes as BCD 83 with
+      // its doubt mark.
+      {"mode-12-hour", 0x01, "DateTime: 03/14/26 83:", " (bad ?)     DST: On", {{0x04, 0x83}}},
+      // Binary: not decoded; the dump shows the binary fields.
+      {"mode-binary", 0x07, "DateTime: Unavailable", "     DST: On",
+       {{0x04, 15}, {0x07, 14}, {0x08, 3}, {0x09, 26}, {0x32, 20}}},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.step);
+    ASSERT_EQ(run.steps.count(mode.step), 1u);
+    const GuestStep& step = run.steps.at(mode.step);
+    const std::string shown = joined(step.lines);
+    EXPECT_EQ(step.status, 0) << shown;
+    ASSERT_EQ(step.lines.size(), 9u) << shown;
+    const std::string& dateTime = step.lines[1];
+    EXPECT_EQ(dateTime.rfind(mode.dateTimeStart, 0), 0u) << dateTime;
+    const std::string end = mode.dateTimeEnd;
+    ASSERT_GE(dateTime.size(), end.size());
+    EXPECT_EQ(dateTime.substr(dateTime.size() - end.size()), end) << dateTime;
+    EXPECT_EQ(step.lines[2], "   Alarm: Off");
+    const std::vector<int> bytes = dumpBytes(step.lines, 4);
+    ASSERT_EQ(bytes.size(), 64u) << shown;
+    EXPECT_EQ(bytes[0x0B], mode.registerB);
+    for (const auto& [address, value] : mode.dumpBytes) EXPECT_EQ(bytes[address], value) << address;
+  }
+}
+
 TEST(CmosOnTheChip, WithDisketteDrivesAndFixedDisksAttached) {
   const GuestRun run = bootGuest(kDisks.scenario, 0);
   if (run.skipped) GTEST_SKIP() << run.message;
   ASSERT_FALSE(run.steps.empty()) << run.message;
   checkReports(run, kDisks);
+  checkClockModes(run);
 }
 
 // The guest's dumps taken while the kernel polled the chip: each one's bytes.
