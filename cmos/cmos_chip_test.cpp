@@ -314,7 +314,7 @@ TEST(CmosOnTheChip, BareAndWhileTheKernelPollsTheChip) {
   ASSERT_EQ(run.steps.count("after-race"), 1u);
   const GuestStep& after = run.steps.at("after-race");
   EXPECT_EQ(after.status, 0);
-  char alarmLine[40];
+  char alarmLine[64];
   snprintf(alarmLine, sizeof alarmLine, "   Alarm: %s %02ld:%02ld:%02ld", kRtcDate, alarmSecond / 3600,
            alarmSecond / 60 % 60, alarmSecond % 60);
   EXPECT_TRUE(contains(after.lines, alarmLine)) << alarmLine << "\n" << joined(after.lines);
