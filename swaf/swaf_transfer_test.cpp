@@ -318,6 +318,8 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
   } cases[] = {
       {{programPath("swaf"), "/put", "missing.dat"}, "File not found \"missing.dat\"\n"},
       {{programPath("swaf"), "/put", "somedir"}, "Access denied \"somedir\"\n"},
+      // A FIFO has no size to store; it is refused, never waited on.
+      {{programPath("swaf"), "/put", "pipe.dat"}, "Access denied \"pipe.dat\"\n"},
       // The restored file may hold 512 bytes only.
       {{"-c", limited, programPath("swaf"), "/get", "restored/small.dat"},
        "Out of space for restored/small.dat.\n"},
@@ -335,6 +337,7 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
        "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
   };
   fs::create_directories(dir.file("A/somedir.swa"));
+  ASSERT_EQ(mkfifo(dir.file("pipe.dat").c_str(), 0600), 0);
   dir.write("tiny.dat", "tiny");
   std::string gap = TempDir::read(dir.file("A/small.swa"));
   put32(gap, 114, 0);

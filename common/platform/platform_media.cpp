@@ -277,6 +277,7 @@ CopyStop copyThroughBuffer(int in, int64_t fromOffset, int out, int64_t toOffset
       if (put <= 0) {
         if (put == 0) errno = ENOSPC;
         setErrorFromErrno();
+        if (progress != nullptr && done > 0) progress->copied(copied);
         return CopyStop::kWriteFailed;
       }
       done += put;
