@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
   if (operation == (kGet | kPut)) usageError(swaf_text::kOnlyOne);
   printf(swaf_text::kBanner, swaf_text::kMajor, swaf_text::kMinor);
-  if (!driveMapped(swaPath)) return 1;
+  if (!driveMapped(swaPath)) return finishRun(1);
   treatFileSizeLimitAsFull();
   if (operation == kGet) return finishRun(swafGet(file, swaPath, drive.c_str()));
   return finishRun(swafPut(file, swaPath, drive.c_str(), fileSpec.name.c_str()));

@@ -460,6 +460,9 @@ TEST_F(SwafTransferTest, GetOverwriteQuestion) {
   for (const OverwriteCase& c : cases) {
     SCOPED_TRACE(c.title);
     dir.write("restored/big.dat", "old");
+    // The file that takes its place keeps its permissions.
+    const fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(dir.file("restored/big.dat"), perms);
     std::vector<std::string> args = {"/get", "restored/big.dat"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     PtyDriver pty;
@@ -480,6 +483,7 @@ TEST_F(SwafTransferTest, GetOverwriteQuestion) {
       EXPECT_TRUE(promptedDisks(pty.output()).empty()) << pty.output();
     }
     EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), c.replaced ? data : "old");
+    EXPECT_EQ(fs::status(dir.file("restored/big.dat")).permissions(), perms);
   }
 }
 
