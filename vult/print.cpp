@@ -23,6 +23,25 @@ uint32_t DirectoryTexts::add(std::string text) {
   return static_cast<uint32_t>(texts_.size() - 1);
 }
 
+namespace {
+
+// " %8lu ": the size right-aligned in eight columns (wider when it needs
+// more) between two blanks, made without a formatted print for every line.
+void appendSize(std::string& line, uint32_t size) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + size % 10);
+    size /= 10;
+  } while (size != 0);
+  line.push_back(' ');
+  if (count < 8) line.append(8 - count, ' ');
+  while (count > 0) line.push_back(digits[--count]);
+  line.push_back(' ');
+}
+
+}  // namespace
+
 Listing::Listing(FILE* out, uint16_t pageLength, const DirectoryTexts& directories)
     : out_(out),
       directories_(directories),
@@ -46,10 +65,8 @@ const char* Listing::dateText(uint16_t date, uint16_t time) {
 void Listing::appendColumns(const FileRecord& record) {
   char attributes[8];
   attributeText(record.attributes, attributes);
-  char size[16];
-  const int length = snprintf(size, sizeof size, " %8lu ", static_cast<unsigned long>(record.size));
   line_.append(attributes, 7);
-  line_.append(size, length);
+  appendSize(line_, record.size);
   line_.append(dateText(record.date, record.time));
   line_.push_back(' ');
 }

@@ -3,14 +3,56 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "record.h"
 #include "settings.h"
 
-// One comparison of the chain: negative, 0 or positive as a orders before,
-// with or after b on a single key, ascending.
-using KeyCompare = int (*)(const FileRecord& a, const FileRecord& b);
+// The single-key comparisons, defined here so that the sort's inner loop
+// calls none of them: a million records take some sixty passes.
+namespace record_order {
+
+// Byte-wise, unsigned, a prefix before the longer text; case counts.
+inline int compareTexts(std::string_view a, std::string_view b) {
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  const int result = memcmp(a.data(), b.data(), common);
+  if (result != 0) return result;
+  return (a.size() < b.size()) ? -1 : (a.size() > b.size()) ? 1 : 0;
+}
+
+template <typename Number>
+int compareNumbers(Number a, Number b) {
+  return (a < b) ? -1 : (a > b) ? 1 : 0;
+}
+
+// The same order as compareTexts, decided by the keys that hold the texts'
+// first bytes wherever they differ or hold both texts whole.
+template <typename Key>
+int compareKeyedTexts(Key keyA, Key keyB, std::string_view a, std::string_view b) {
+  if (keyA != keyB) return keyA < keyB ? -1 : 1;
+  if (a.size() <= sizeof(Key) && b.size() <= sizeof(Key)) return 0;
+  return compareTexts(a, b);
+}
+
+// Negative, 0 or positive as a orders before, with or after b on the key of
+// `letter` (N E D S G), ascending.
+inline int compareOnKey(char letter, const FileRecord& a, const FileRecord& b) {
+  switch (letter) {
+    case 'N': return compareKeyedTexts(a.baseKey, b.baseKey, a.base(), b.base());
+    case 'E': return compareKeyedTexts(a.extensionKey, b.extensionKey, a.extension(), b.extension());
+    case 'D': {
+      const int byDate = compareNumbers(a.date, b.date);
+      return byDate != 0 ? byDate : compareNumbers(a.time, b.time);
+    }
+    case 'S': return compareNumbers(a.size, b.size);
+    case 'G': return compareNumbers(a.type, b.type);
+    default: return 0;
+  }
+}
+
+}  // namespace record_order
 
 // The sort keys turned into a chain of single-key comparisons. A key that
 // finds a difference decides (negated when descending); an Unsort or Ratio
@@ -19,15 +61,20 @@ class RecordComparator {
  public:
   RecordComparator(const SortKey* keys, int count);
 
-  int operator()(const FileRecord& a, const FileRecord& b) const;
+  int operator()(const FileRecord& a, const FileRecord& b) const {
+    for (int i = 0; i < stepCount_; ++i) {
+      const int result = record_order::compareOnKey(steps_[i].letter, a, b);
+      if (result != 0) return steps_[i].descending ? -result : result;
+    }
+    return endsUnsorted_ ? -1 : 0;
+  }
 
-  // The single-key comparison of a key letter; null for U and Y, which order
-  // by nothing.
-  static KeyCompare keyCompare(char letter);
+  // Whether a key letter orders by something: U and Y do not.
+  static bool ordersBy(char letter);
 
  private:
   struct Step {
-    KeyCompare compare;
+    char letter;
     bool descending;
   };
   Step steps_[kMaxSortKeys] = {};
