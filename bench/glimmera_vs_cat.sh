@@ -1,32 +1,37 @@
 #!/usr/bin/env bash
-# GLIMMERA against cat: both copy a 1 GiB file of ANSI text to a file, with
-# no terminal to prompt on (a new session without a controlling terminal).
-# Prints the two times and their ratio; GLIMMERA should take at most twice
-# as long as cat. The output must be the clear-screen sequence followed by
-# the input, byte for byte.
-#
-# cat copies inside the kernel (copy_file_range) and never sees the bytes;
-# GLIMMERA has to read every byte into memory and write it out again. For
-# that cost alone, dd with 128 KiB blocks (a plain read and write loop) is
-# shown too.
+# GLIMMERA against the tools a user would otherwise use, with no terminal to
+# prompt on (hyperfine runs in a new session without a controlling
+# terminal), each row one hyperfine invocation with both commands:
+#   1. C locale, 1 GiB of ANSI art to /dev/null: glimmera / cat
+#   2. C locale, the same to a regular file on the same file system:
+#      glimmera / cat
+#   3. UTF-8 locale, code page 437 art converted to UTF-8, to /dev/null:
+#      glimmera / iconv -f CP437 -t UTF-8, and glimmera's rate in GiB/s
+#   4. UTF-8 locale, UTF-8 text (passed unchanged) to /dev/null: glimmera / cat
+# then the system calls per MiB of rows 1 and 2 from strace -c. In the C
+# locale the output must be the clear-screen sequence followed by the input,
+# byte for byte.
 #
 #   bench/glimmera_vs_cat.sh BUILD_DIR [SIZE_MIB]
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR [SIZE_MIB]}
-size_mib=${2:-1024}
-glimmera=$build/bin/glimmera
+size_mib=${2:-${GLIMMERA_BENCH_MIB:-1024}}
+glimmera=$(realpath "$build/bin/glimmera")
 [ -x "$glimmera" ] || { echo "no $glimmera" >&2; exit 1; }
+for tool in hyperfine strace iconv setsid; do
+  command -v "$tool" >/dev/null || { echo "glimmera_vs_cat: $tool is needed" >&2; exit 1; }
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/glimmera-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # ANSI art as such files hold it: colour changes every few characters, code
 # page 437 shades and blocks, lines of 80 cells ending in CR LF, and now and
-# then a cursor-up or a cleared screen.
-python3 - "$work/art.ans" "$size_mib" <<'PY'
+# then a cursor-up or a cleared screen. Then UTF-8 text of the same size.
+python3 - "$work" "$size_mib" <<'PY'
 import random, sys
-path, size = sys.argv[1], int(sys.argv[2]) << 20
+work, size = sys.argv[1], int(sys.argv[2]) << 20
 random.seed(1993)
 glyphs = bytes([0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0xC4, 0xCD, 0xBA, 0x20]) + b"ANSI art"
 lines = []
@@ -43,41 +48,76 @@ for n in range(4096):
     if n % 1024 == 0:
         line = b"\x1b[2J\x1b[H" + line
     lines.append(bytes(line) + b"\x1b[0m\r\n")
-chunk = b"".join(lines)
-with open(path, "wb") as out:
-    written = 0
-    while written < size:
-        piece = chunk[: size - written]
-        out.write(piece)
-        written += len(piece)
+art = b"".join(lines)
+words = "the quick brown fox jumps over the lazy dog caf\u00e9 \u2500\u2500 na\u00efve \u00fcber".split(" ")
+text = "".join(" ".join(random.choice(words) for _ in range(12)) + "\n" for _ in range(20000)).encode()
+for name, chunk in (("art.ans", art), ("text.txt", text)):
+    with open(f"{work}/{name}", "wb") as out:
+        written = 0
+        while written < size:
+            piece = chunk[: size - written]
+            out.write(piece)
+            written += len(piece)
 PY
-
-seconds() {  # runs "$@" with output to $work/out, prints the elapsed seconds
-  local start end
-  rm -f "$work/out"
-  sync  # no write-back of an earlier run's output during this one
-  start=$(date +%s.%N)
-  "$@" > "$work/out" < /dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
-
-cat "$work/art.ans" > /dev/null  # into the page cache for both
-cat_time=$(seconds cat "$work/art.ans")
-dd_time=$(seconds dd if="$work/art.ans" bs=128K status=none)
-glimmera_time=$(seconds setsid -w "$glimmera" "$work/art.ans")
+art=$work/art.ans
+text=$work/text.txt
+cat "$art" "$text" > /dev/null  # into the page cache
 
 # The output: ESC [2J, then the input unchanged.
+LC_ALL=C setsid -w "$glimmera" "$art" > "$work/out" < /dev/null
 if [ "$(head -c 4 "$work/out" | od -An -c | tr -d ' ')" != '033[2J' ] ||
-   ! cmp -s -i 4:0 "$work/out" "$work/art.ans"; then
+   ! cmp -s -i 4:0 "$work/out" "$art"; then
   echo "glimmera output differs from the input" >&2
   exit 1
 fi
 rm -f "$work/out"
 
-printf 'glimmera vs cat, %d MiB of ANSI text to a file, no terminal\n' "$size_mib"
-printf '  cat       %6.3f s\n' "$cat_time"
-printf '  dd        %6.3f s   (read and write in 128 KiB blocks)\n' "$dd_time"
-printf '  glimmera  %6.3f s\n' "$glimmera_time"
-printf '  ratio glimmera / cat  %6.2f (target: at most 2.00)\n' "$(echo "$glimmera_time / $cat_time" | bc -l)"
-printf '  ratio glimmera / dd   %6.2f\n' "$(echo "$glimmera_time / $dd_time" | bc -l)"
+# hyperfine <export> <name> <command> <name> <command> [options...]
+compare() {
+  local export=$1
+  shift
+  setsid -w hyperfine --style basic --warmup 1 --min-runs 5 --export-json "$export" \
+    -n "$1" "$2" -n "$3" "$4" "${@:5}" < /dev/null
+}
+
+# The mean of the first command over the second's, from hyperfine's JSON.
+ratio() {
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print("%.2f" % (r[0]["mean"]/r[1]["mean"]))' "$1"
+}
+rate() {  # GiB/s of the first command
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print("%.2f" % (int(sys.argv[2])/1024/r[0]["mean"]))' "$1" "$size_mib"
+}
+
+# System calls per MiB of a command run with output to $2.
+calls_per_mib() {
+  local out=$1
+  shift
+  LC_ALL=C setsid -w strace -c -f -o "$work/strace" "$@" > "$out" < /dev/null
+  awk -v mib="$size_mib" '$NF == "total" { printf "%.1f", $(NF-2) / mib }' "$work/strace"
+}
+
+echo "glimmera, $size_mib MiB each, no terminal"
+compare "$work/null.json" glimmera "LC_ALL=C $glimmera $art" cat "LC_ALL=C cat $art" --output=null
+compare "$work/file.json" glimmera "LC_ALL=C $glimmera $art > $work/out.glimmera" \
+  cat "LC_ALL=C cat $art > $work/out.cat"
+rm -f "$work/out.glimmera" "$work/out.cat"
+compare "$work/cp437.json" glimmera "LC_ALL=C.UTF-8 $glimmera $art" \
+  iconv "iconv -f CP437 -t UTF-8 $art" --output=null
+compare "$work/utf8.json" glimmera "LC_ALL=C.UTF-8 $glimmera $text" cat "cat $text" --output=null
+
+glimmera_null=$(calls_per_mib /dev/null "$glimmera" "$art")
+cat_null=$(calls_per_mib /dev/null cat "$art")
+glimmera_file=$(calls_per_mib "$work/out" "$glimmera" "$art")
+cat_file=$(calls_per_mib "$work/out" cat "$art")
+rm -f "$work/out"
+
+echo
+echo "ratios (glimmera / peer, mean wall time, one hyperfine run each):"
+printf '  C locale, to /dev/null           / cat    %6s  (goal <= 1.20)\n' "$(ratio "$work/null.json")"
+printf '  C locale, to a regular file      / cat    %6s  (goal <= 1.20)\n' "$(ratio "$work/file.json")"
+printf '  UTF-8, code page 437 converted   / iconv  %6s  glimmera %s GiB/s (goal >= 1)\n' \
+  "$(ratio "$work/cp437.json")" "$(rate "$work/cp437.json")"
+printf '  UTF-8, UTF-8 text unchanged      / cat    %6s\n' "$(ratio "$work/utf8.json")"
+echo "system calls per MiB (strace -c):"
+printf '  to /dev/null: glimmera %s, cat %s\n' "$glimmera_null" "$cat_null"
+printf '  to a file:    glimmera %s, cat %s\n' "$glimmera_file" "$cat_file"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "exit_status.h"
 #include "file_search.h"
@@ -48,7 +49,12 @@ class GlimmeraViewer {
       return Shown::kUnreadable;
     }
     screen_.beginInput(screen_.translates() ? input.coding() : InputCoding::kAsIs);
-    bool goOn = pager_.show(input);
+    bool goOn = true;
+    if (screen_.copiesOnly()) {
+      copy(input);
+    } else {
+      goOn = pager_.show(input);
+    }
     if (input.failed()) report(name);
     return goOn ? Shown::kToTheEnd : Shown::kStopped;
   }
@@ -69,6 +75,21 @@ class GlimmeraViewer {
     return shown == Shown::kToTheEnd ? 1 : 0;
   }
 
+  // With nothing ever asked, an input goes out whole: unchanged bytes inside
+  // the kernel where it can, others as their coding makes them.
+  void copy(StreamInput& input) {
+    if (screen_.passesUnchanged()) {
+      input.copyTo(screen_, stdout);
+      return;
+    }
+    block_.resize(GlimmeraPager::kBlockSize);
+    long count;
+    while ((count = input.read(block_.data(), block_.size())) > 0) {
+      screen_.write(block_.data(), static_cast<size_t>(count));
+    }
+    screen_.settle();
+  }
+
   // "%s \"%s\"": the text of the current error number and a name.
   void report(const char* name) {
     noteFailure();
@@ -79,6 +100,7 @@ class GlimmeraViewer {
  private:
   GlimmeraScreen screen_;
   GlimmeraPager pager_;
+  std::vector<char> block_;
 };
 
 class GlimmeraSearch : public FileSearch {

@@ -1,67 +1,106 @@
 #include "glimmera_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_copy.h"
 #include "platform/platform_console.h"
 #include "platform/terminal.h"
 
 // ---------------------------------------------------------------- UTF-8
 
+namespace {
+
+// UTF-8 as a finite automaton whose states stand 6 bits apart in a 64-bit
+// row per byte: the next state is (row[byte] >> state) & 63. The row is
+// fetched by the byte alone, so only a shift and a mask stand between one
+// byte's state and the next one's, which keeps mixed text at several bytes
+// a nanosecond. The ranges of the second byte rule out overlong forms,
+// surrogates and code points above U+10FFFF.
+enum Utf8State : uint32_t {
+  kBetween = 0,        // between characters
+  kOneMore = 6,        // continuation bytes still to come: 1, 2, 3
+  kTwoMore = 12,
+  kThreeMore = 18,
+  kAfterE0 = 24,       // A0-BF, then one more
+  kAfterED = 30,       // 80-9F, then one more
+  kAfterF0 = 36,       // 90-BF, then two more
+  kAfterF4 = 42,       // 80-8F, then two more
+  kInvalid = 48,       // for good
+};
+
+constexpr uint32_t nextState(uint32_t state, unsigned byte) {
+  bool continuation = byte >= 0x80 && byte <= 0xBF;
+  switch (state) {
+    case kBetween:
+      if (byte < 0x80) return kBetween;
+      if (byte >= 0xC2 && byte <= 0xDF) return kOneMore;
+      if (byte == 0xE0) return kAfterE0;
+      if (byte == 0xED) return kAfterED;
+      if (byte >= 0xE1 && byte <= 0xEF) return kTwoMore;
+      if (byte == 0xF0) return kAfterF0;
+      if (byte >= 0xF1 && byte <= 0xF3) return kThreeMore;
+      if (byte == 0xF4) return kAfterF4;
+      return kInvalid;
+    case kOneMore: return continuation ? kBetween : kInvalid;
+    case kTwoMore: return continuation ? kOneMore : kInvalid;
+    case kThreeMore: return continuation ? kTwoMore : kInvalid;
+    case kAfterE0: return byte >= 0xA0 && byte <= 0xBF ? kOneMore : kInvalid;
+    case kAfterED: return byte >= 0x80 && byte <= 0x9F ? kOneMore : kInvalid;
+    case kAfterF0: return byte >= 0x90 && byte <= 0xBF ? kTwoMore : kInvalid;
+    case kAfterF4: return byte >= 0x80 && byte <= 0x8F ? kTwoMore : kInvalid;
+    default: return kInvalid;
+  }
+}
+
+constexpr std::array<uint64_t, 256> kUtf8Rows = [] {
+  std::array<uint64_t, 256> rows{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (uint32_t state = kBetween; state <= kInvalid; state += 6) {
+      rows[byte] |= uint64_t(nextState(state, byte)) << state;
+    }
+  }
+  return rows;
+}();
+
+uint32_t step(uint32_t state, unsigned char byte) {
+  return static_cast<uint32_t>(kUtf8Rows[byte] >> state) & 63;
+}
+
+// True when none of 16 bytes has its high bit set.
+bool allAscii16(const char* bytes) {
+  uint64_t first;
+  uint64_t second;
+  memcpy(&first, bytes, 8);
+  memcpy(&second, bytes + 8, 8);
+  return ((first | second) & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
 bool Utf8Scanner::take(unsigned char byte) {
-  if (needed_ > 0) {
-    if (byte < low_ || byte > high_) return false;
-    --needed_;
-    low_ = 0x80;
-    high_ = 0xBF;
-    return true;
-  }
-  if (byte < 0x80) return true;
-  // Lead bytes, with the range of the first continuation byte that rules out
-  // overlong forms, surrogates and code points above U+10FFFF.
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    needed_ = 1;
-  } else if (byte == 0xE0) {
-    needed_ = 2;
-    low_ = 0xA0;
-  } else if (byte == 0xED) {
-    needed_ = 2;
-    high_ = 0x9F;
-  } else if (byte >= 0xE1 && byte <= 0xEF) {
-    needed_ = 2;
-  } else if (byte == 0xF0) {
-    needed_ = 3;
-    low_ = 0x90;
-  } else if (byte >= 0xF1 && byte <= 0xF3) {
-    needed_ = 3;
-  } else if (byte == 0xF4) {
-    needed_ = 3;
-    high_ = 0x8F;
-  } else {
-    return false;
-  }
-  return true;
+  state_ = step(state_, byte);
+  return state_ != kInvalid;
 }
 
 bool Utf8Scanner::take(const char* bytes, size_t length) {
+  uint32_t state = state_;
   size_t i = 0;
   while (i < length) {
-    if (needed_ == 0) {
-      // Plain ASCII text goes eight bytes at a time.
-      while (i + 8 <= length) {
-        uint64_t word;
-        memcpy(&word, bytes + i, 8);
-        if ((word & 0x8080808080808080ULL) != 0) break;
-        i += 8;
-      }
-      if (i == length) break;
+    if (state == kBetween) {
+      while (i + 16 <= length && allAscii16(bytes + i)) i += 16;
     }
-    if (!take(static_cast<unsigned char>(bytes[i]))) return false;
-    ++i;
+    // A run through the automaton, looked at only at its end: the invalid
+    // state is never left.
+    size_t runEnd = std::min(length, i + 32);
+    for (; i < runEnd; ++i) state = step(state, static_cast<unsigned char>(bytes[i]));
+    if (state == kInvalid) break;
   }
-  return true;
+  state_ = state;
+  return state != kInvalid;
 }
 
 // ---------------------------------------------------------------- clear screen
@@ -115,6 +154,21 @@ long StreamInput::read(char* buffer, size_t size) {
   long count = readAvailable(stream_, buffer, size);
   if (count < 0) failed_ = true;
   return count;
+}
+
+void StreamInput::copyTo(PagerOutput& output, FILE* outputStream) {
+  if (firstOffset_ < first_.size()) {
+    output.write(first_.data() + firstOffset_, first_.size() - firstOffset_);
+    firstOffset_ = first_.size();
+  }
+  if (failed_ || fflush(outputStream) != 0) return;
+  copyInKernel(stream_, outputStream);
+  // The rest, where the kernel could not: and the end, or why there is none.
+  std::vector<char> block(GlimmeraPager::kBlockSize);
+  long count;
+  while ((count = read(block.data(), block.size())) > 0) {
+    output.write(block.data(), static_cast<size_t>(count));
+  }
 }
 
 InputCoding StreamInput::coding() {

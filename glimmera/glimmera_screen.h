@@ -19,13 +19,13 @@ class Utf8Scanner {
   bool take(const char* bytes, size_t length);
   bool take(unsigned char byte);
   // True when no multibyte character is left unfinished.
-  bool complete() const { return needed_ == 0; }
-  void reset() { needed_ = 0; }
+  bool complete() const { return state_ == 0; }
+  void reset() { state_ = 0; }
 
  private:
-  int needed_ = 0;           // continuation bytes still to come
-  unsigned char low_ = 0x80; // range of the next continuation byte
-  unsigned char high_ = 0xBF;
+  // The state of a finite automaton, kept as the bit offset of its next
+  // state in each byte's row of transitions; 0 between characters.
+  uint32_t state_ = 0;
 };
 
 // The erase-display sequence: GLIMMERA sends it to clear the screen, and
@@ -69,6 +69,9 @@ class StreamInput : public PagerInput {
   // How the input should be shown on a UTF-8 terminal: a stream that can be
   // read twice is checked whole and then read again from where it stood.
   InputCoding coding();
+  // Copies the rest of the input to `output`, the part not yet read inside
+  // the kernel where it can. For bytes that pass unchanged.
+  void copyTo(PagerOutput& output, FILE* outputStream);
 
  private:
   FILE* stream_;
@@ -105,6 +108,12 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   bool translates() const { return translates_; }
   // How the next input's bytes are shown.
   void beginInput(InputCoding coding);
+  // True when the input's bytes go out exactly as they are: standard output
+  // is no terminal (no model to feed) and the input's coding changes nothing.
+  bool passesUnchanged() const { return !toTerminal_ && coding_ == InputCoding::kAsIs; }
+  // True when nothing is ever asked and no screen is kept: no keyboard, and
+  // standard output is no terminal. Inputs are then copied, not paged.
+  bool copiesOnly() const { return !interactive_ && !toTerminal_; }
 
   // Text of the program's own (reports), shown as it is.
   void writeText(const std::string& text);

@@ -547,4 +547,45 @@ TEST(GlimmeraFilesTest, AFifoIsReadOnlyWhenNamed) {
   EXPECT_EQ(named.status, 0);
 }
 
+// Without a terminal the bytes go out whole, by the kernel's copy where it
+// can and by reading and writing where it cannot: to a file, appended to
+// one, from a pipe, to a pipe. Larger than a block, so both ways carry some.
+TEST(GlimmeraFilesTest, WithoutATerminalEveryWayOfCopyingGivesTheSameBytes) {
+  TempDir dir;
+  std::string art;
+  for (int i = 0; art.size() < 3 * GlimmeraPager::kBlockSize; ++i) {
+    art += "\x1b[1;3" + std::to_string(i % 8) + "m\xdb\xb2\xb1\xb0 line " + std::to_string(i) + "\r\n";
+  }
+  dir.write("art.ans", art);
+  dir.write("out.old", "kept\n");
+  struct Case {
+    const char* shellLine;  // "$0" is glimmera
+    const char* output;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" art.ans > out.new", "out.new", kClear + art},
+      {"exec \"$0\" art.ans >> out.old", "out.old", "kept\n" + kClear + art},
+      {"cat art.ans | \"$0\" - > out.pipe", "out.pipe", kClear + art},
+      {"\"$0\" art.ans art.ans | cat > out.twice", "out.twice", kClear + art + art},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.shellLine);
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.environment = {{"LC_ALL", "C"}};
+    ProgramResult result = runProgram("/bin/sh", {"-c", test.shellLine, programPath("glimmera")},
+                                      options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(TempDir::read(dir.file(test.output)) == test.expected);
+  }
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  options.environment = {{"LC_ALL", "C"}};
+  ProgramResult full = runProgram("/bin/sh", {"-c", "exec \"$0\" art.ans > /dev/full",
+                                              programPath("glimmera")}, options);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("\"standard output\""), std::string::npos) << full.err;
+}
+
 }  // namespace
