@@ -67,3 +67,26 @@ report "vult /s /n" "$work/large" 100000 "$reference_seconds" "$vult" /s /n
 echo "1,999 files, sorted:"
 report "ls -lR" "$work/small" 1999 "" ls -lR
 report "vult /s" "$work/small" 1999 "$reference_seconds" "$vult" /s
+
+# A pattern of many stars over long names, one of which matches, against
+# find -name, in one hyperfine run: the status of an entry is fetched only
+# for a name the pattern takes.
+pattern='*a*a*a*a*a*a*a*a*a*a*a*b*'
+mkdir -p "$work/long"
+long_a=$(printf 'a%.0s' $(seq 1 240))
+(cd "$work/long" && for ((i = 0; i < 2000; i++)); do : > "$long_a$i"; done && : > "${long_a}b")
+echo "2,001 long names, one matching $pattern (one hyperfine run):"
+hyperfine -N --warmup 5 --runs 100 --export-json "$work/long.json" --style none \
+  -n "vult /n" "$vult /n '$work/long/$pattern'" \
+  -n "find -name" "find $work/long -name '$pattern'" > /dev/null
+vult_calls=$(cd "$work/long" && syscalls_per_entry 2001 "$vult" /n "$pattern")
+find_calls=$(cd "$work/long" && syscalls_per_entry 2001 find . -name "$pattern")
+python3 - "$work/long.json" "$vult_calls" "$find_calls" <<'PY'
+import json, sys
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+vult, find = results["vult /n"], results["find -name"]
+cpu = lambda r: r["user"] + r["system"]
+print(f"  vult /n {vult['mean'] * 1000:.2f} ms   find -name {find['mean'] * 1000:.2f} ms"
+      f"   ratio {vult['mean'] / find['mean']:.2f} x, CPU {cpu(vult) / cpu(find):.2f} x   (goal: <= 1.0 x)")
+print(f"  system calls per entry: vult {sys.argv[2]}, find {sys.argv[3]}")
+PY

@@ -269,7 +269,7 @@ void FileSearch::reportDirectory(const std::string& below) {
   if (shown.size() > 1 && (shown.back() == '/' || shown.back() == '\\') && shown[shown.size() - 2] != ':') {
     shown.pop_back();
   }
-  if (shown.empty()) shown = ".";
+  if (shown.empty()) shown.push_back('.');
   fflush(stdout);
   reportFailure(stderr, shown.c_str());
   noteFailure();

@@ -249,6 +249,16 @@ class DirectoryChain {
 // status is fetched only when examine() asks for it.
 class DirectoryListing {
  public:
+  // The last write, creation and access dates a reading packed: the entries
+  // of a directory often share their seconds, and turning a time into local
+  // time is the dearest part of an entry's status.
+  struct PackedDate {
+    time_t when = 0;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    bool known = false;
+  };
+
   DirectoryListing() = default;
   ~DirectoryListing();
   DirectoryListing(const DirectoryListing&) = delete;
@@ -277,6 +287,7 @@ class DirectoryListing {
   uint16_t include_ = 0;
   int dotsGiven_ = 0;
   bool examined_ = false;  // the last entry's status is already in it
+  PackedDate lastDates_[3];
 };
 
 // ---------------------------------------------------------------- acting on found entries

@@ -20,6 +20,8 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
+using PackedDateMemo = DirectoryListing::PackedDate;
+
 namespace {
 
 constexpr int kMaxSearches = 128;
@@ -68,6 +70,17 @@ bool wanted(uint16_t attributes, uint16_t include) {
 
 uint32_t capped(uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value); }
 
+// packDosDateTime, remembering the last time packed.
+void packRemembered(time_t when, uint16_t& date, uint16_t& time, PackedDateMemo& memo) {
+  if (!memo.known || memo.when != when) {
+    packDosDateTime(when, memo.date, memo.time);
+    memo.when = when;
+    memo.known = true;
+  }
+  date = memo.date;
+  time = memo.time;
+}
+
 // The fields of a status that an entry shows: the kind and permissions,
 // sizes and the three dates.
 constexpr unsigned kStatusFields =
@@ -76,7 +89,7 @@ constexpr unsigned kStatusFields =
 // Fills everything of `entry` but its name from one status call on `name`
 // inside the directory `fd`. False with errno when the entry has gone
 // meanwhile or cannot be examined.
-bool fillStatus(int fd, const char* name, FindEntry& entry) {
+bool fillStatus(int fd, const char* name, FindEntry& entry, PackedDateMemo (&memo)[3]) {
   // statx gives the birth time; where the kernel or a sandbox refuses it,
   // fstatat gives the rest and creation falls back to the last write.
   static bool statxRefused = false;
@@ -96,13 +109,13 @@ bool fillStatus(int fd, const char* name, FindEntry& entry) {
   const time_t written = status.stx_mtime.tv_sec;
   const time_t created = (status.stx_mask & STATX_BTIME) ? status.stx_btime.tv_sec : written;
   const time_t accessed = status.stx_atime.tv_sec;
-  packDosDateTime(written, entry.writeDate, entry.writeTime);
+  packRemembered(written, entry.writeDate, entry.writeTime, memo[0]);
   entry.createDate = entry.writeDate;
   entry.createTime = entry.writeTime;
-  if (created != written) packDosDateTime(created, entry.createDate, entry.createTime);
+  if (created != written) packRemembered(created, entry.createDate, entry.createTime, memo[1]);
   entry.accessDate = entry.writeDate;
   entry.accessTime = entry.writeTime;
-  if (accessed != written) packDosDateTime(accessed, entry.accessDate, entry.accessTime);
+  if (accessed != written) packRemembered(accessed, entry.accessDate, entry.accessTime, memo[2]);
   entry.size = capped(status.stx_size);
   entry.allocSize = capped(status.stx_blocks * 512);
   entry.attributes = attributesOf(status.stx_mode, (status.stx_mode & S_IWUSR) != 0, name);
@@ -239,7 +252,7 @@ int DirectoryListing::next(FindEntry& entry) {
       return 1;
     }
     // The directory does not tell the kind: the status must.
-    if (!fillStatus(dirfd(stream), found->d_name, entry)) {
+    if (!fillStatus(dirfd(stream), found->d_name, entry, lastDates_)) {
       if (errno == ENOENT) continue;
       return setErrorFromErrno();
     }
@@ -257,7 +270,7 @@ int DirectoryListing::examine(FindEntry& entry) {
     setCurrentError(kErrorFileNotFound);
     return -1;
   }
-  if (!fillStatus(dirfd(stream), entry.name, entry)) {
+  if (!fillStatus(dirfd(stream), entry.name, entry, lastDates_)) {
     setCurrentError(errno == ENOENT ? uint16_t{kErrorFileNotFound} : errorCodeFromErrno(errno));
     return -1;
   }
