@@ -86,8 +86,10 @@ bool Utf8Scanner::take(unsigned char byte) {
   return state_ != kInvalid;
 }
 
-bool Utf8Scanner::take(const char* bytes, size_t length) {
-  uint32_t state = state_;
+namespace {
+
+// Takes bytes through the automaton one after the other from `state`.
+uint32_t stepThrough(uint32_t state, const char* bytes, size_t length) {
   size_t i = 0;
   while (i < length) {
     if (state == kBetween) {
@@ -99,8 +101,65 @@ bool Utf8Scanner::take(const char* bytes, size_t length) {
     for (; i < runEnd; ++i) state = step(state, static_cast<unsigned char>(bytes[i]));
     if (state == kInvalid) break;
   }
-  state_ = state;
-  return state != kInvalid;
+  return state;
+}
+
+// The start of a character at or just behind `at`, or `limit` when four
+// continuation bytes stand there (which no UTF-8 holds).
+size_t characterStart(const char* bytes, size_t at, size_t limit) {
+  for (size_t end = std::min(at + 4, limit); at < end; ++at) {
+    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80) return at;
+  }
+  return limit;
+}
+
+constexpr size_t kLanes = 4;
+constexpr size_t kLaneThreshold = 4096;
+
+}  // namespace
+
+// A large piece goes as four lanes side by side, each starting at the start
+// of a character: four chains of states overlap in the processor. A lane
+// before another must end between characters, since a character cut there
+// would be followed by a byte that continues none.
+bool Utf8Scanner::take(const char* bytes, size_t length) {
+  size_t starts[kLanes + 1];
+  starts[0] = 0;
+  starts[kLanes] = length;
+  bool split = length >= kLaneThreshold;
+  for (size_t lane = 1; split && lane < kLanes; ++lane) {
+    starts[lane] = characterStart(bytes, length / kLanes * lane, length);
+    split = starts[lane] < length;
+  }
+  if (!split) {
+    state_ = stepThrough(state_, bytes, length);
+    return state_ != kInvalid;
+  }
+  uint32_t states[kLanes] = {state_, kBetween, kBetween, kBetween};
+  size_t common = length;
+  for (size_t lane = 0; lane < kLanes; ++lane) {
+    common = std::min(common, (starts[lane + 1] - starts[lane]) / 16 * 16);
+  }
+  for (size_t i = 0; i < common; i += 16) {
+    bool ascii = true;
+    for (size_t lane = 0; lane < kLanes; ++lane) {
+      ascii = ascii && states[lane] == kBetween && allAscii16(bytes + starts[lane] + i);
+    }
+    if (ascii) continue;
+    for (size_t k = i; k < i + 16; ++k) {
+      for (size_t lane = 0; lane < kLanes; ++lane) {
+        states[lane] = step(states[lane], static_cast<unsigned char>(bytes[starts[lane] + k]));
+      }
+    }
+  }
+  bool valid = true;
+  for (size_t lane = 0; lane < kLanes; ++lane) {
+    size_t from = starts[lane] + common;
+    states[lane] = stepThrough(states[lane], bytes + from, starts[lane + 1] - from);
+    if (lane + 1 < kLanes && states[lane] != kBetween) valid = false;
+  }
+  state_ = valid ? states[kLanes - 1] : kInvalid;
+  return state_ != kInvalid;
 }
 
 // ---------------------------------------------------------------- clear screen

@@ -402,6 +402,31 @@ TEST(Utf8ScannerTest, TakesUtf8AcrossAnySplitAndRefusesEverythingElse) {
   }
 }
 
+// Large pieces are checked in lanes side by side: they must judge as a byte
+// at a time does, wherever characters and bad bytes fall against the lanes.
+TEST(Utf8ScannerTest, LargePiecesJudgeAsBytesOneAtATime) {
+  const std::string characters[] = {"a", "\xc3\xa9", "\xe2\x94\x80", "\xf0\x9f\x98\x80", "\n"};
+  const std::string bad[] = {"\x82", "\xc3", "\xe0\x80\xaf", "\xed\xa0\x80", "\xff"};
+  uint32_t seed = 1993;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    size_t size = 4096 + next() % 8192;
+    while (text.size() < size) text += characters[next() % 5];
+    if (round % 2 == 1) {
+      size_t at = round % 8 < 4 ? text.size() / 4 * (round % 4) + next() % 8 : next() % text.size();
+      text.insert(at, bad[next() % 5]);
+    }
+    Utf8Scanner whole;
+    bool wholeValid = whole.take(text.data(), text.size()) && whole.complete();
+    Utf8Scanner single;
+    bool singleValid = true;
+    for (char c : text) singleValid = single.take(static_cast<unsigned char>(c)) && singleValid;
+    singleValid = singleValid && single.complete();
+    EXPECT_EQ(wholeValid, singleValid) << "round " << round;
+  }
+}
+
 std::string helpScreen(char switchChar, char sSign) {
   return std::string("GLIMMERA V1.00 View ANSI files.\n") +
          "Copyright (c) 1993 The Brindle Tool Suite authors.\n\n"

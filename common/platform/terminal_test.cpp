@@ -111,10 +111,10 @@ TEST(KeyboardTest, TerminalModeIsRestoredOnEveryWayOut) {
     int status = pty.waitExit();
     if (c.signalNumber == 0) {
       EXPECT_EQ(status, 0);
-    } else if (*c.probeMode == 0) {
+    } else if (c.signalNumber != SIGSEGV) {
       EXPECT_EQ(status, 128 + c.signalNumber);
     } else {
-      EXPECT_NE(status, 0);  // a sanitizer's report ends it its own way
+      EXPECT_NE(status, 0);  // a sanitizer's report of a fault ends it its own way
     }
     termios after;
     ASSERT_TRUE(pty.terminalMode(after));

@@ -1,7 +1,8 @@
 // Prints the code of each key read from the terminal, one per line, until q.
 // "wait" as the first argument first waits for keyWaiting() to say yes.
-// "fault" makes the probe fault at the second key (a write through a null
-// pointer), "overflow" overflow its stack there.
+// "fault" makes the probe fault at the second key (a write where nothing is
+// mapped), "overflow" overflow its stack there.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -9,7 +10,8 @@
 
 namespace {
 
-volatile int* nowhere = nullptr;
+// An address that nothing maps, which no sanitizer checks before the fault.
+volatile uintptr_t nowhere = 16;
 
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
 int deeper(int depth) {
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
     printf("key %d\n", key);
     fflush(stdout);
     if (key == 'q' || key == kNoKeyboard) return 0;
-    if (++keys == 2 && strcmp(mode, "fault") == 0) *nowhere = 1;
+    if (++keys == 2 && strcmp(mode, "fault") == 0) *reinterpret_cast<volatile int*>(nowhere) = 1;
     if (keys == 2 && strcmp(mode, "overflow") == 0) return deeper(0);
   }
 }
