@@ -429,4 +429,32 @@ TEST(UnreadableDirectoryTest, IsNamedWithTheReasonAndTheRunFails) {
   chmod(tree.file("a/locked").c_str(), 0755);
 }
 
+// Every path a program shows for a found entry can be pasted into a shell:
+// '/' joins the directories below the specification, at every depth, while
+// the part typed stays as typed.
+TEST(ShownPathTest, DirectoriesAreJoinedWithSlashes) {
+  TempDir tree;
+  for (const char* file : {"top.txt", "a/one.txt", "a/b/two.txt", "a/b/c/three.txt"}) tree.write(file, "x\n");
+  ASSERT_EQ(mkfifo(tree.file("a/b/c/pipe.txt").c_str(), 0644), 0);
+  RunOptions options;
+  options.workingDirectory = tree.path();
+  options.environment = {{"LC_ALL", "C"}};
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"vult", {"/s", "/b", "/n", "*.txt"}, {"a/b/c/three.txt\n", "a/b/two.txt\n", "a/one.txt\n", "top.txt\n"}},
+      {"vult", {"/s", "/b", "/n", "a\\*.txt"}, {"a\\b/c/three.txt\n", "a\\b/two.txt\n", "a\\one.txt\n"}},
+      {"klir", {"/s", "/y", "/n", "/v+", "*.txt"}, {" a/b/c/three.txt", " a/b/two.txt", " a/one.txt", " top.txt"}},
+      {"klir", {"/s", "/y", "/n", "/v+", "./a/*.txt"}, {" ./a/b/c/three.txt", " ./a/b/two.txt", " ./a/one.txt"}},
+      {"glimmera", {"/s", "/a", "pipe.txt"}, {"\"a/b/c/pipe.txt\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args.back());
+    const ProgramResult result = runProgram(c.program, c.args, options);
+    for (const std::string& path : c.shown) EXPECT_NE(result.out.find(path), std::string::npos) << result.out;
+  }
+}
+
 }  // namespace
