@@ -81,7 +81,7 @@ compare() {  # label, directories, files per directory
   "$work/generate" "$tree" "$dirs" "$per"
   (cd "$tree" && hyperfine --warmup 1 --runs 3 --export-json "$work/times.json" \
     -n "vult /s" "$vult /s > $work/vult.out" \
-    -n "ls -lR" "ls -lR > $work/ls.out" > "$work/hyperfine.log")
+    -n "ls -lR" "ls -lR > $work/ls.out" > "$work/hyperfine.log" 2>&1)
   local vult_s ls_s vult_kib ls_kib listed
   vult_s=$(mean_seconds "$work/times.json" 0)
   ls_s=$(mean_seconds "$work/times.json" 1)
