@@ -50,6 +50,16 @@ uint32_t get32(const std::string& bytes, size_t at) {
   return value;
 }
 
+// The names in a directory, hidden ones included.
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The 128 header bytes a diskette of the stored file `path` must carry.
 std::string expectedHeader(const std::string& path, const std::string& name, uint32_t totalSize,
                            uint32_t disk, uint32_t offset, uint32_t length) {
@@ -383,7 +393,17 @@ TEST_F(SwafTransferTest, APlaceThatCannotBeWrittenIsReported) {
   } cases[] = {
       {{"/put", "big.dat", "locked/"}, "Access denied \"C:locked/big.swa\"\n"},
       {{"/get", "locked/big.dat"}, "Access denied \"locked/big.dat\"\n"},
+      // A read-only file in a place open to all is not replaced either.
+      {{"/put", "/over", "big.dat", "open/"}, "Access denied \"C:open/big.swa\"\n"},
+      {{"/get", "/over", "open/big.dat"}, "Access denied \"open/big.dat\"\n"},
   };
+  fs::create_directories(dir.file("open"));
+  fs::permissions(dir.file("open"), fs::perms::all);
+  for (const char* name : {"open/big.swa", "open/big.dat"}) {
+    dir.write(name, "old");
+    fs::permissions(dir.file(name), fs::perms::owner_read | fs::perms::group_read |
+                                        fs::perms::others_read);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
     ProgramResult r = runProgram("swaf", c.args, options);
@@ -391,6 +411,9 @@ TEST_F(SwafTransferTest, APlaceThatCannotBeWrittenIsReported) {
     EXPECT_EQ(r.out.find("exists"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 1);
   }
+  EXPECT_EQ(TempDir::read(dir.file("open/big.swa")), "old");
+  EXPECT_EQ(TempDir::read(dir.file("open/big.dat")), "old");
+  EXPECT_EQ(namesIn(dir.file("open")), (std::vector<std::string>{"big.dat", "big.swa"}));
 }
 
 struct OverwriteCase {
@@ -508,15 +531,6 @@ TEST_F(SwafTransferTest, RefusesDamagedDiskettes) {
   EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
 }
 
-// The names in a directory, hidden ones included.
-std::vector<std::string> namesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Neither the SWA file nor the restored file is ever written through a
 // symbolic link: a link standing at the name is replaced as itself by a

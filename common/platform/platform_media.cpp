@@ -196,6 +196,12 @@ bool ReplacementFile::create(const char* target) {
     setCurrentError(kErrorAccessDenied);
     return false;
   }
+  // A file the user may not write is not replaced either, though the
+  // directory would allow its name to be taken.
+  if (exists && S_ISREG(status.st_mode) && access(target_.c_str(), W_OK) != 0) {
+    setErrorFromErrno(target_.c_str());
+    return false;
+  }
   int fd = -1;
   for (int round = 0; fd < 0 && round < 100; ++round) {
     path_ = replacementName(target_, round);

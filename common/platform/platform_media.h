@@ -51,8 +51,9 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Creates the new file for `target` (open for writing). A regular file at
-  // the target lends its permission bits. False with the current error
-  // number set on failure.
+  // the target lends its permission bits; one the user may not write, or a
+  // directory, fails with code 5. False with the current error number set
+  // on failure.
   bool create(const char* target);
 
   FILE* stream() const { return stream_; }
