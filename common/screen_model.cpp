@@ -7,6 +7,10 @@
 
 namespace {
 
+// libvterm cannot place a wide character on a screen of one column (it
+// crashes); a screen that narrow is modelled with two.
+constexpr int kMinColumns = 2;
+
 // libvterm marks the right half of a wide character with this code.
 constexpr uint32_t kWideContinuation = 0xFFFFFFFF;
 
@@ -359,7 +363,7 @@ void SequenceGuard::sendRendition() {
 // ---------------------------------------------------------------- the model
 
 ScreenModel::ScreenModel(int rows, int columns, bool utf8)
-    : rows_(std::max(rows, 1)), columns_(std::max(columns, 1)), utf8_(utf8) {
+    : rows_(std::max(rows, 1)), columns_(std::max(columns, kMinColumns)), utf8_(utf8) {
   terminal_ = vterm_new(rows_, columns_);
   // libvterm's own byte mode maps the upper half through a 7-bit character
   // set and loses the byte; a byte-mode terminal is modelled as a UTF-8 one

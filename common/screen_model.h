@@ -68,7 +68,8 @@ struct SavedCells {
 
 class ScreenModel {
  public:
-  // A blank screen of `rows` x `columns` with the cursor at the top left. With
+  // A blank screen of `rows` x `columns` (at least 1 x 2: a wide character
+  // needs two columns) with the cursor at the top left. With
   // `utf8` the terminal takes its input as UTF-8, otherwise one byte a cell
   // (0x80-0x9F included). C1 controls encoded in UTF-8 take no cell.
   ScreenModel(int rows, int columns, bool utf8);

@@ -195,6 +195,16 @@ TEST(ScreenModelTest, HostileSequencesActAsATerminalTakesThem) {
   }
 }
 
+// A wide character needs two columns, even on a terminal of one (which the
+// emulator could not take: found by fuzzing).
+TEST(ScreenModelTest, AScreenOfOneColumnTakesWideCharacters) {
+  ScreenModel model(3, 1, true);
+  EXPECT_EQ(model.columns(), 2);
+  model.feed("\xe4\xb8\xad\r\n\xf0\x9f\x98\x80x");
+  EXPECT_EQ(model.rowText(0), "\xe4\xb8\xad");
+  EXPECT_EQ(model.rowText(1), "\xf0\x9f\x98\x80");
+}
+
 // 0x80-0x9F too: code page 437's accented letters.
 TEST(ScreenModelTest, ByteModeKeepsOneByteACell) {
   ScreenModel model(3, 10, false);

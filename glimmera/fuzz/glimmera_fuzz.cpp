@@ -3,9 +3,12 @@
 // the screen model as they do on a terminal, with every prompt saving and
 // redrawing the bottom row. The first byte chooses the terminal: UTF-8 or
 // one byte a cell, line feeds with or without a carriage return, its size.
+// The UTF-8 check is run both ways, a piece at once and a byte at a time; a
+// disagreement is a crash.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,9 +36,23 @@ class MemoryInput : public PagerInput {
   size_t offset_ = 0;
 };
 
+// The UTF-8 check of a whole piece must judge as a byte at a time does.
+bool checkUtf8Both(const uint8_t* data, size_t size) {
+  Utf8Scanner whole;
+  bool wholeValid = whole.take(reinterpret_cast<const char*>(data), size) && whole.complete();
+  Utf8Scanner single;
+  bool singleValid = true;
+  for (size_t i = 0; i < size; ++i) singleValid = single.take(data[i]) && singleValid;
+  singleValid = singleValid && single.complete();
+  if (wholeValid != singleValid) abort();
+  return wholeValid;
+}
+
 class ModelTerminal : public PagerOutput, public PagerPrompt {
  public:
   ModelTerminal(int rows, int columns, bool utf8) : model_(rows, columns, utf8), utf8_(utf8) {}
+  // Valid UTF-8 input is shown as it is on a UTF-8 terminal.
+  void passUnchanged() { unchanged_ = true; }
   ScreenModel& model() { return model_; }
 
   void write(const char* bytes, size_t length) override {
@@ -61,7 +78,7 @@ class ModelTerminal : public PagerOutput, public PagerPrompt {
 
  private:
   void show(const char* bytes, size_t length) {
-    if (!utf8_) {
+    if (!utf8_ || unchanged_) {
       model_.feed(bytes, length);
       return;
     }
@@ -72,6 +89,7 @@ class ModelTerminal : public PagerOutput, public PagerPrompt {
 
   ScreenModel model_;
   bool utf8_;
+  bool unchanged_ = false;
   ClearScreenFinder clearScreens_;
 };
 
@@ -85,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int columns = 1 + (choice >> 5) * 20;
   ModelTerminal terminal(rows, columns, utf8);
   terminal.model().setLineFeedAddsReturn((choice & 2) != 0);
+  if (checkUtf8Both(data + 1, size - 1) && utf8) terminal.passUnchanged();
   GlimmeraPager pager(terminal, terminal, rows);
   MemoryInput input(data + 1, size - 1);
   pager.show(input);
