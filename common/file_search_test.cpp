@@ -396,6 +396,40 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DeepTreeTest,
                                            std::make_pair(300, size_t{1}),   // deeper than the directories held
                                            std::make_pair(150, size_t{30})));  // both
 
+// Far below the directories held open, the walk comes back up through "..":
+// a part of the tree moved away meanwhile is not taken for the directory
+// that was left, and the search gives up rather than go on elsewhere.
+TEST_F(DeepTreeTest, ATreeMovedAwayBelowTheHeldDirectoriesEndsTheSearch) {
+  makeDeepTree(tree.path(), 300, "n");
+  std::string level100 = tree.path();
+  for (int level = 0; level < 100; ++level) level100 += "/n";
+  class MovingSearch : public RecordingSearch {
+   public:
+    using RecordingSearch::RecordingSearch;
+    int16_t processEntry(const char* prefixText, const char* subdirectory, const char* fullPath, int width,
+                         const FindEntry& entry) override {
+      if (paths.empty()) moved = rename(from.c_str(), to.c_str()) == 0;
+      return RecordingSearch::processEntry(prefixText, subdirectory, fullPath, width, entry);
+    }
+    std::string from, to;
+    bool moved = false;
+  };
+  const ProgramResult result = runInChild([&] {
+    MovingSearch search(FileSpec((tree.path() + "/*.bak").c_str()), 1, 0);
+    search.from = level100;
+    search.to = tree.file("moved");
+    const int found = search.search();
+    printf("%d %d %zu %d", search.moved ? 1 : 0, found, search.paths.size(), failureNoted() ? 1 : 0);
+    return 0;
+  });
+  // The 201 files from level 100 down are found; then leaving level 100
+  // finds the tree's top above it, not level 99.
+  EXPECT_EQ(result.out, "1 -1 201 1");
+  std::string level99 = tree.path();
+  for (int level = 0; level < 99; ++level) level99 += "/n";
+  EXPECT_EQ(result.err, "Path not found \"" + level99 + "\"\n");
+}
+
 // A directory that cannot be opened, read or entered is named on standard
 // error with the reason, the run fails, and the rest of the tree is searched.
 TEST(UnreadableDirectoryTest, IsNamedWithTheReasonAndTheRunFails) {
