@@ -225,6 +225,7 @@ int FileSearch::searchEntries(const std::string& below, bool top) {
   int result = 0;
   uint16_t endCode = kErrorFileNotFound;
   FindEntry entry;
+  std::string fullPath;
   int got;
   while ((got = listing.next(entry)) == 1) {
     ++scanned;
@@ -243,7 +244,8 @@ int FileSearch::searchEntries(const std::string& below, bool top) {
       break;
     }
     if (!attributesTaken(entry.attributes, mask, 0xFFFF)) continue;
-    const std::string fullPath = path + nameLead(path, entry.name) + entry.name;
+    // One buffer for every entry's path: no allocation per entry.
+    fullPath.assign(path).append(nameLead(path, entry.name)).append(entry.name);
     // Folding the name changes no match (letters match in either case); it
     // happens after the path is made, so that the path names the entry as
     // the host stores it.
