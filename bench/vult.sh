@@ -68,20 +68,22 @@ echo "1,999 files, sorted:"
 report "ls -lR" "$work/small" 1999 "" ls -lR
 report "vult /s" "$work/small" 1999 "$reference_seconds" "$vult" /s
 
-# A pattern of many stars over long names, one of which matches, against
-# find -name, in one hyperfine run: the status of an entry is fetched only
-# for a name the pattern takes.
-pattern='*a*a*a*a*a*a*a*a*a*a*a*b*'
+# Patterns over long names, one of which matches, against find -name, each
+# pair in one hyperfine run: the status of an entry is fetched only for a
+# name the pattern takes (a class or a group widens the directory's own
+# search form to every name, so the pattern alone decides).
 mkdir -p "$work/long"
 long_a=$(printf 'a%.0s' $(seq 1 240))
 (cd "$work/long" && for ((i = 0; i < 2000; i++)); do : > "$long_a$i"; done && : > "${long_a}b")
-echo "2,001 long names, one matching $pattern (one hyperfine run):"
-hyperfine -N --warmup 5 --runs 100 --export-json "$work/long.json" --style none \
-  -n "vult /n" "$vult /n '$work/long/$pattern'" \
-  -n "find -name" "find $work/long -name '$pattern'" > /dev/null
-vult_calls=$(cd "$work/long" && syscalls_per_entry 2001 "$vult" /n "$pattern")
-find_calls=$(cd "$work/long" && syscalls_per_entry 2001 find . -name "$pattern")
-python3 - "$work/long.json" "$vult_calls" "$find_calls" <<'PY'
+long_row() {  # pattern
+  local pattern=$1 vult_calls find_calls
+  echo "2,001 long names, one matching $pattern (one hyperfine run):"
+  hyperfine -N --warmup 5 --runs 100 --export-json "$work/long.json" --style none \
+    -n "vult /n" "$vult /n '$work/long/$pattern'" \
+    -n "find -name" "find $work/long -name '$pattern'" > /dev/null
+  vult_calls=$(cd "$work/long" && syscalls_per_entry 2001 "$vult" /n "$pattern")
+  find_calls=$(cd "$work/long" && syscalls_per_entry 2001 find . -name "$pattern")
+  python3 - "$work/long.json" "$vult_calls" "$find_calls" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 vult, find = results["vult /n"], results["find -name"]
@@ -90,3 +92,6 @@ print(f"  vult /n {vult['mean'] * 1000:.2f} ms   find -name {find['mean'] * 1000
       f"   ratio {vult['mean'] / find['mean']:.2f} x, CPU {cpu(vult) / cpu(find):.2f} x   (goal: <= 1.0 x)")
 print(f"  system calls per entry: vult {sys.argv[2]}, find {sys.argv[3]}")
 PY
+}
+long_row '*a*a*a*a*a*a*a*a*a*a*a*b*'
+long_row '*a*a*a*a*a*a*a*a*a*a*a*[b]*'
