@@ -3,8 +3,11 @@
 # prompt on (hyperfine runs in a new session without a controlling
 # terminal), each row one hyperfine invocation with both commands:
 #   1. C locale, 1 GiB of ANSI art to /dev/null: glimmera / cat
-#   2. C locale, the same to a regular file on the same file system:
-#      glimmera / cat
+#   2. C locale, the same to a new regular file on the same file system:
+#      glimmera / cat (cat copies with copy_file_range at the same offsets;
+#      GLIMMERA's output stands 4 bytes, the clear-screen sequence, behind
+#      its input, which splits every page of a kernel copy in two, so it
+#      reads and writes 1 MiB blocks)
 #   3. UTF-8 locale, code page 437 art converted to UTF-8, to /dev/null:
 #      glimmera / iconv -f CP437 -t UTF-8, and glimmera's rate in GiB/s
 #   4. UTF-8 locale, UTF-8 text (passed unchanged) to /dev/null: glimmera / cat
@@ -99,7 +102,7 @@ calls_per_mib() {
 echo "glimmera, $size_mib MiB each, no terminal"
 compare "$work/null.json" glimmera "LC_ALL=C $glimmera $art" cat "LC_ALL=C cat $art" --output=null
 compare "$work/file.json" glimmera "LC_ALL=C $glimmera $art > $work/out.glimmera" \
-  cat "LC_ALL=C cat $art > $work/out.cat"
+  cat "LC_ALL=C cat $art > $work/out.cat" --prepare "rm -f $work/out.glimmera $work/out.cat"
 rm -f "$work/out.glimmera" "$work/out.cat"
 compare "$work/cp437.json" glimmera "LC_ALL=C.UTF-8 $glimmera $art" \
   iconv "iconv -f CP437 -t UTF-8 $art" --output=null

@@ -221,8 +221,8 @@ void StreamInput::copyTo(PagerOutput& output, FILE* outputStream) {
     firstOffset_ = first_.size();
   }
   if (failed_ || fflush(outputStream) != 0) return;
-  copyInKernel(stream_, outputStream);
-  // The rest, where the kernel could not: and the end, or why there is none.
+  copyRest(stream_, outputStream);
+  // The rest, where that could not go on: and the end, or why there is none.
   std::vector<char> block(GlimmeraPager::kBlockSize);
   long count;
   while ((count = read(block.data(), block.size())) > 0) {

@@ -69,8 +69,9 @@ class StreamInput : public PagerInput {
   // How the input should be shown on a UTF-8 terminal: a stream that can be
   // read twice is checked whole and then read again from where it stood.
   InputCoding coding();
-  // Copies the rest of the input to `output`, the part not yet read inside
-  // the kernel where it can. For bytes that pass unchanged.
+  // Copies the rest of the input to `output`, the part not yet read the
+  // fastest way the descriptors allow (copyRest). For bytes that pass
+  // unchanged.
   void copyTo(PagerOutput& output, FILE* outputStream);
 
  private:

@@ -2,6 +2,7 @@
 // columns, with what the screen shows followed by a screen model, and with
 // its output redirected or without any terminal.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -611,6 +612,22 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryWayOfCopyingGivesTheSameBytes) {
                                               programPath("glimmera")}, options);
   EXPECT_EQ(full.status, 1);
   EXPECT_NE(full.err.find("\"standard output\""), std::string::npos) << full.err;
+
+  // A disk that fills in the middle of the copy: said, status 1, and what
+  // reached the disk is the start of the output, nothing else.
+  std::string mountPoint = dir.file("small");
+  mkdir(mountPoint.c_str(), 0755);
+  if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  ProgramResult filled = runProgram(
+      "/bin/sh", {"-c", "exec \"$0\" art.ans > small/out", programPath("glimmera")}, options);
+  std::string written = TempDir::read(dir.file("small/out"));
+  umount(mountPoint.c_str());
+  EXPECT_EQ(filled.status, 1);
+  EXPECT_NE(filled.err.find("\"standard output\""), std::string::npos) << filled.err;
+  EXPECT_GT(written.size(), 0u);
+  EXPECT_TRUE((kClear + art).compare(0, written.size(), written) == 0);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The kernel's own copies on Linux: copy_file_range, sendfile and splice.
+// Fast copies on Linux: copy_file_range, sendfile and splice, and large
+// blocks read and written where those are slower.
 #include "platform/platform_copy.h"
 
 #include <cerrno>
+#include <memory>
+#include <new>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -14,7 +17,17 @@ constexpr size_t kKernelPiece = 0x7ffff000;
 // A pipe gives at most its capacity at a time.
 constexpr size_t kPipePiece = 1 << 20;
 
-enum class Method { kNone, kCopyFileRange, kSendFile, kSplice };
+// Blocks read and written between files at different places within a page.
+constexpr size_t kBlock = 1 << 20;
+constexpr off_t kPage = 4096;
+
+enum class Method { kNone, kCopyFileRange, kSendFile, kSplice, kBlocks };
+
+bool samePlaceInPage(int in, int out) {
+  off_t inAt = lseek(in, 0, SEEK_CUR);
+  off_t outAt = lseek(out, 0, SEEK_CUR);
+  return inAt >= 0 && outAt >= 0 && inAt % kPage == outAt % kPage;
+}
 
 Method methodFor(int in, int out) {
   struct stat input;
@@ -24,14 +37,34 @@ Method methodFor(int in, int out) {
   int outFlags = fcntl(out, F_GETFL);
   if (outFlags < 0 || (outFlags & O_APPEND) != 0) return Method::kNone;
   if (S_ISREG(input.st_mode)) {
-    return S_ISREG(output.st_mode) ? Method::kCopyFileRange : Method::kSendFile;
+    if (!S_ISREG(output.st_mode)) return Method::kSendFile;
+    return samePlaceInPage(in, out) ? Method::kCopyFileRange : Method::kBlocks;
   }
   if (S_ISFIFO(input.st_mode)) return Method::kSplice;
   return Method::kNone;
 }
 
-ssize_t moveOnce(Method method, int in, int out) {
+// One block read and written whole; what a read or write failed to do is
+// left for the caller's own to find.
+ssize_t moveBlock(int in, int out, char* block) {
+  ssize_t count = read(in, block, kBlock);
+  if (count <= 0) return count;
+  for (ssize_t done = 0; done < count;) {
+    ssize_t written = write(out, block + done, static_cast<size_t>(count - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      // The bytes read but not written go back to the input.
+      lseek(in, done - count, SEEK_CUR);
+      return done > 0 ? done : -1;
+    }
+    done += written;
+  }
+  return count;
+}
+
+ssize_t moveOnce(Method method, int in, int out, char* block) {
   switch (method) {
+    case Method::kBlocks: return moveBlock(in, out, block);
     case Method::kCopyFileRange: return copy_file_range(in, nullptr, out, nullptr, kKernelPiece, 0);
     case Method::kSendFile: return sendfile(out, in, nullptr, kKernelPiece);
     case Method::kSplice: return splice(in, nullptr, out, nullptr, kPipePiece, SPLICE_F_MORE);
@@ -42,14 +75,17 @@ ssize_t moveOnce(Method method, int in, int out) {
 
 }  // namespace
 
-uint64_t copyInKernel(FILE* from, FILE* to) {
+uint64_t copyRest(FILE* from, FILE* to) {
   const int in = fileno(from);
   const int out = fileno(to);
   Method method = methodFor(in, out);
   uint64_t moved = 0;
   if (method == Method::kNone) return moved;
+  std::unique_ptr<char[]> block;
+  if (method == Method::kBlocks) block.reset(new (std::nothrow) char[kBlock]);
+  if (method == Method::kBlocks && block == nullptr) return moved;
   for (;;) {
-    ssize_t count = moveOnce(method, in, out);
+    ssize_t count = moveOnce(method, in, out, block.get());
     if (count < 0 && errno == EINTR) continue;
     // The end (0), or anything the caller's own read and write will find.
     if (count <= 0) return moved;
