@@ -135,23 +135,34 @@ bool Utf8Scanner::take(const char* bytes, size_t length) {
     state_ = stepThrough(state_, bytes, length);
     return state_ != kInvalid;
   }
-  uint32_t states[kLanes] = {state_, kBetween, kBetween, kBetween};
   size_t common = length;
   for (size_t lane = 0; lane < kLanes; ++lane) {
     common = std::min(common, (starts[lane + 1] - starts[lane]) / 16 * 16);
   }
+  const auto* lane0 = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* lane1 = lane0 + starts[1];
+  const unsigned char* lane2 = lane0 + starts[2];
+  const unsigned char* lane3 = lane0 + starts[3];
+  uint32_t state0 = state_, state1 = kBetween, state2 = kBetween, state3 = kBetween;
   for (size_t i = 0; i < common; i += 16) {
-    bool ascii = true;
-    for (size_t lane = 0; lane < kLanes; ++lane) {
-      ascii = ascii && states[lane] == kBetween && allAscii16(bytes + starts[lane] + i);
+    // Sixteen ASCII bytes in every lane between characters change nothing.
+    uint64_t high = 0;
+    for (const unsigned char* lane : {lane0, lane1, lane2, lane3}) {
+      uint64_t first;
+      uint64_t second;
+      memcpy(&first, lane + i, 8);
+      memcpy(&second, lane + i + 8, 8);
+      high |= first | second;
     }
-    if (ascii) continue;
+    if (((high & 0x8080808080808080ULL) | state0 | state1 | state2 | state3) == 0) continue;
     for (size_t k = i; k < i + 16; ++k) {
-      for (size_t lane = 0; lane < kLanes; ++lane) {
-        states[lane] = step(states[lane], static_cast<unsigned char>(bytes[starts[lane] + k]));
-      }
+      state0 = step(state0, lane0[k]);
+      state1 = step(state1, lane1[k]);
+      state2 = step(state2, lane2[k]);
+      state3 = step(state3, lane3[k]);
     }
   }
+  uint32_t states[kLanes] = {state0, state1, state2, state3};
   bool valid = true;
   for (size_t lane = 0; lane < kLanes; ++lane) {
     size_t from = starts[lane] + common;

@@ -413,7 +413,12 @@ TEST(Utf8ScannerTest, LargePiecesJudgeAsBytesOneAtATime) {
   for (int round = 0; round < 200; ++round) {
     std::string text;
     size_t size = 4096 + next() % 8192;
-    while (text.size() < size) text += characters[next() % 5];
+    // Mostly ASCII in some rounds, so that whole runs of it are skipped.
+    size_t choices = round % 4 >= 2 ? 40 : 5;
+    while (text.size() < size) {
+      size_t pick = next() % choices;
+      text += pick < 5 ? characters[pick] : "a";
+    }
     if (round % 2 == 1) {
       size_t at = round % 8 < 4 ? text.size() / 4 * (round % 4) + next() % 8 : next() % text.size();
       text.insert(at, bad[next() % 5]);
