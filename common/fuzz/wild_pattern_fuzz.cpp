@@ -1,6 +1,8 @@
 // libFuzzer target: the wildcard matcher against a plain reference matcher
 // written here for the purpose (built and run by scripts/fuzz). Any name on
-// which the two disagree is a crash.
+// which the two disagree is a crash, and so is a name the pattern matches
+// that its search form (what the directory search is given) would turn away:
+// the search would never hand that name to the pattern.
 //
 // Input: the pattern, a NUL byte, then the name (up to the next NUL).
 //
@@ -134,6 +136,34 @@ class Reference {
   std::vector<signed char> decided_;
 };
 
+// The system's own wildcards, as the directory search reads a search form:
+// '*' any run, '?' any one character, '.' a dot or the end of the name.
+class SystemForm {
+ public:
+  SystemForm(const std::string& form, const std::string& name)
+      : form_(form), name_(name), decided_((form.size() + 1) * (name.size() + 1), 0) {}
+
+  bool takes(size_t f, size_t at) {
+    signed char& known = decided_[f * (name_.size() + 1) + at];
+    if (known == 0) known = decide(f, at) ? 1 : -1;
+    return known > 0;
+  }
+
+ private:
+  bool decide(size_t f, size_t at) {
+    if (f == form_.size()) return at == name_.size();
+    const char c = form_[f];
+    if (c == '*') return takes(f + 1, at) || (at < name_.size() && takes(f, at + 1));
+    if (at == name_.size()) return c == '.' && takes(f + 1, at);
+    const bool same = c == '?' || sameLetter(static_cast<unsigned char>(c), static_cast<unsigned char>(name_[at]));
+    return same && takes(f + 1, at + 1);
+  }
+
+  const std::string& form_;
+  const std::string& name_;
+  std::vector<signed char> decided_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -153,5 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy matches as the original does.
   const WildPattern copy(matcher);
   if ((copy.matches(name.c_str()) != 0) != expected) __builtin_trap();
+  const std::string form = matcher.searchForm();
+  if (expected && !SystemForm(form, name).takes(0, 0)) __builtin_trap();
   return 0;
 }
