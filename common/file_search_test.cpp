@@ -463,6 +463,42 @@ TEST(UnreadableDirectoryTest, IsNamedWithTheReasonAndTheRunFails) {
   chmod(tree.file("a/locked").c_str(), 0755);
 }
 
+// The programs as an ordinary user meets them: the directory that cannot be
+// searched is named, the rest is listed or deleted, and the run ends with 1.
+TEST(UnreadableDirectoryTest, ProgramsNameItAndEndWithStatusOne) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  for (const char* program : {"vult", "klir"}) {
+    if (!programReachableBy(65534, program)) GTEST_SKIP() << "the build is out of reach of nobody";
+  }
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    const char* shown;  // on standard output
+  } cases[] = {
+      {"vult", {"/s", "/b", "/n", "*.bak"}, "a/one.bak\n"},
+      {"klir", {"/s", "/y", "/v+", "*.bak"}, " a/one.bak"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempDir tree;
+    chmod(tree.path().c_str(), 0777);
+    tree.write("a/one.bak", "");
+    tree.write("a/locked/hidden.bak", "");
+    for (const char* dir : {"a", "a/locked"}) chmod(tree.file(dir).c_str(), 0777);
+    chmod(tree.file("a/locked").c_str(), 0);
+    RunOptions options;
+    options.workingDirectory = tree.path();
+    options.environment = {{"LC_ALL", "C"}};
+    options.userId = 65534;
+    const ProgramResult result = runProgram(c.program, c.args, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Access denied \"a/locked\"\n");
+    EXPECT_NE(result.out.find(c.shown), std::string::npos) << result.out;
+    chmod(tree.file("a/locked").c_str(), 0755);
+    EXPECT_TRUE(access(tree.file("a/locked/hidden.bak").c_str(), F_OK) == 0);
+  }
+}
+
 // Every path a program shows for a found entry can be pasted into a shell:
 // '/' joins the directories below the specification, at every depth, while
 // the part typed stays as typed.
