@@ -7,7 +7,8 @@
 #      glimmera / cat (cat copies with copy_file_range at the same offsets;
 #      GLIMMERA's output stands 4 bytes, the clear-screen sequence, behind
 #      its input, which splits every page of a kernel copy in two, so it
-#      reads and writes 1 MiB blocks)
+#      reads and writes 1 MiB blocks); dd doing just that behind 4 bytes
+#      shows what the shift alone costs
 #   3. UTF-8 locale, code page 437 art converted to UTF-8, to /dev/null:
 #      glimmera / iconv -f CP437 -t UTF-8, and glimmera's rate in GiB/s
 #   4. UTF-8 locale, UTF-8 text (passed unchanged) to /dev/null: glimmera / cat
@@ -79,13 +80,13 @@ rm -f "$work/out"
 compare() {
   local export=$1
   shift
-  setsid -w hyperfine --style basic --warmup 1 --min-runs 5 --export-json "$export" \
+  setsid -w hyperfine --style basic --warmup 1 --min-runs 8 --export-json "$export" \
     -n "$1" "$2" -n "$3" "$4" "${@:5}" < /dev/null
 }
 
 # The mean of the first command over the second's, from hyperfine's JSON.
-ratio() {
-  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print("%.2f" % (r[0]["mean"]/r[1]["mean"]))' "$1"
+ratio() {  # [JSON] [index of the peer, 1 unless given]
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print("%.2f" % (r[0]["mean"]/r[int(sys.argv[2])]["mean"]))' "$1" "${2:-1}"
 }
 rate() {  # GiB/s of the first command
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print("%.2f" % (int(sys.argv[2])/1024/r[0]["mean"]))' "$1" "$size_mib"
@@ -102,7 +103,9 @@ calls_per_mib() {
 echo "glimmera, $size_mib MiB each, no terminal"
 compare "$work/null.json" glimmera "LC_ALL=C $glimmera $art" cat "LC_ALL=C cat $art" --output=null
 compare "$work/file.json" glimmera "LC_ALL=C $glimmera $art > $work/out.glimmera" \
-  cat "LC_ALL=C cat $art > $work/out.cat" --prepare "rm -f $work/out.glimmera $work/out.cat"
+  cat "LC_ALL=C cat $art > $work/out.cat" \
+  -n "dd, 4 bytes first" "(printf 'abcd'; dd if=$art bs=1M status=none) > $work/out.dd" \
+  --prepare "rm -f $work/out.glimmera $work/out.cat $work/out.dd"
 rm -f "$work/out.glimmera" "$work/out.cat"
 compare "$work/cp437.json" glimmera "LC_ALL=C.UTF-8 $glimmera $art" \
   iconv "iconv -f CP437 -t UTF-8 $art" --output=null
@@ -118,6 +121,8 @@ echo
 echo "ratios (glimmera / peer, mean wall time, one hyperfine run each):"
 printf '  C locale, to /dev/null           / cat    %6s  (goal <= 1.20)\n' "$(ratio "$work/null.json")"
 printf '  C locale, to a regular file      / cat    %6s  (goal <= 1.20)\n' "$(ratio "$work/file.json")"
+printf '    the same          / dd behind 4 bytes %6s  (what the shift alone costs)\n' \
+  "$(ratio "$work/file.json" 2)"
 printf '  UTF-8, code page 437 converted   / iconv  %6s  glimmera %s GiB/s (goal >= 1)\n' \
   "$(ratio "$work/cp437.json")" "$(rate "$work/cp437.json")"
 printf '  UTF-8, UTF-8 text unchanged      / cat    %6s\n' "$(ratio "$work/utf8.json")"
