@@ -278,6 +278,7 @@ GlimmeraScreen::GlimmeraScreen() : GlimmeraScreen(screenSize()) {}
 
 GlimmeraScreen::GlimmeraScreen(ScreenSize size)
     : model_(size.rows, size.columns, consoleUsesUtf8()),
+      columns_(size.columns),
       toTerminal_(streamIsTerminal(stdout)),
       translates_(cp437NeedsTranslation(stdout)),
       interactive_(hasKeyboard()) {
@@ -377,7 +378,7 @@ bool GlimmeraScreen::ask() {
   // On a screen narrower than the prompt, the prompt is cut at the last
   // column rather than scrolling the screen.
   std::string text(kPromptText);
-  if (text.size() > static_cast<size_t>(model_.columns())) text.resize(model_.columns());
+  if (text.size() > static_cast<size_t>(columns_)) text.resize(static_cast<size_t>(columns_));
   // The colours go back to the terminal's own behind the text, so that a
   // Ctrl-C at the prompt does not leave the shell in the prompt's colours.
   sendDirect(ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) + text +

@@ -92,7 +92,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   GlimmeraScreen();
 
   int rows() const { return model_.rows(); }
-  int columns() const { return model_.columns(); }
+  int columns() const { return columns_; }
 
   // Start-up on the terminal: the cursor to the top left.
   void homeCursor();
@@ -135,6 +135,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   void writeCoded(const char* bytes, size_t length);  // in the input's coding
 
   ScreenModel model_;
+  int columns_;        // the terminal's own, which the model may exceed
   bool toTerminal_;    // standard output is the terminal: the model follows it
   bool translates_;    // standard output is a UTF-8 terminal
   bool interactive_;   // there is a keyboard to ask

@@ -299,6 +299,26 @@ TEST(GlimmeraTerminalTest, OverlongControlSequencesAreShownAsATerminalShowsThem)
   }
 }
 
+// A terminal one column wide cannot show a wide character; the program
+// shows the file to its end all the same, its prompt cut to that column.
+TEST(GlimmeraTerminalTest, ATerminalOfOneColumnTakesWideCharacters) {
+  TempDir dir;
+  dir.write("wide.txt", "\xe4\xb8\xad\xe6\x96\x87\n\xf0\x9f\x98\x80\n");
+  PtyDriver pty;
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  options.rows = 5;
+  options.columns = 1;
+  options.environment["LC_ALL"] = "C.UTF-8";
+  ASSERT_TRUE(pty.start("glimmera", {"wide.txt"}, options)) << pty.error();
+  for (int prompt = 0; prompt < 2; ++prompt) {
+    ASSERT_TRUE(pty.waitForKeyMode());
+    ASSERT_TRUE(pty.type(" "));
+  }
+  EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_EQ(pty.output().find(kPrompt.substr(0, 2)), std::string::npos);
+}
+
 // A pipe cannot be read twice: what its first read gives is judged whole,
 // the rest passes while it is UTF-8 and is code page 437 from its first byte
 // that cannot be UTF-8. A pipe gives at most 64 KiB at a time, so the bad
