@@ -5,7 +5,7 @@
 //      not be opened, read, written, deleted or removed, an entry was skipped,
 //      a directory could not be searched, an option was wrong, standard output
 //      could not be written, or a question was answered for lack of a keyboard.
-// A program notes each failure where it happens and goes on as designed; its
+// A program notes each failure where it happens and goes on as it always did; its
 // main() returns finishRun() at the end, and a path that ends the program at
 // once calls endRun(). A signal that ends a program ends it as the signal's
 // default action would, so its parent sees the signal, not a status.

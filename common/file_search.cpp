@@ -86,6 +86,21 @@ FileSpec::FileSpec(const char* operand, char driveSeparator, const char* directo
 
 std::string FileSpec::fullName() const { return drive + directory + name; }
 
+bool FileSpec::namesDirectory() const {
+  if (name.empty()) return (flags & (hasDrive | hasDirectory)) != 0;
+  if (flags & hasWildcards) return false;
+  uint16_t attributes = 0;
+  return getAttributes(fullName().c_str(), attributes) == 0 && (attributes & kAttrDirectory) != 0;
+}
+
+void FileSpec::takeNameAsDirectory() {
+  if (name.empty()) return;
+  directory += name;
+  directory += '/';
+  name.clear();
+  flags = static_cast<uint16_t>((flags | hasDirectory) & ~(hasName | hasWildcards));
+}
+
 const char* readAttributeList(const char* list, char switchChar, AttributeMask& mask, char* bad) {
   if (*list == '\0') {
     mask.include |= kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive;

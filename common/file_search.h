@@ -19,6 +19,16 @@ class FileSpec {
   // drive + directory + name: the operand again, as a new text.
   std::string fullName() const;
 
+  // Whether the operand names a directory rather than entries in one: a
+  // drive or directory path alone, or the name of an existing directory
+  // without a wildcard. A symbolic link is itself, never its target: "link/"
+  // names what it points to, "link" the link.
+  bool namesDirectory() const;
+
+  // Makes the name part the last directory ("dir" becomes "dir/"), leaving
+  // the name empty for the caller to fill.
+  void takeNameAsDirectory();
+
   std::string drive;       // "A:" or empty
   std::string directory;   // up to and including the last separator, or empty
   std::string name;        // the rest
@@ -42,7 +52,7 @@ const char* readAttributeList(const char* list, char switchChar, AttributeMask& 
 // The recursive search: every subdirectory first (depth first, in the order
 // the directory gives them), then the directory's own entries. The walk goes
 // by directory descriptors, so entries are reached at any path length and no
-// symbolic link below the specification's directory is followed. A directory
+// symbolic link below the operand's directory is followed. A directory
 // that cannot be opened, read or entered is named on standard error with the
 // reason and the run is noted as failed; the search goes on with the rest.
 class FileSearch {

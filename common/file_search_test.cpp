@@ -500,7 +500,7 @@ TEST(UnreadableDirectoryTest, ProgramsNameItAndEndWithStatusOne) {
 }
 
 // Every path a program shows for a found entry can be pasted into a shell:
-// '/' joins the directories below the specification, at every depth, while
+// '/' joins the directories below the operand, at every depth, while
 // the part typed stays as typed.
 TEST(ShownPathTest, DirectoriesAreJoinedWithSlashes) {
   TempDir tree;

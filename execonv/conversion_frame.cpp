@@ -18,21 +18,6 @@ const char kSourceEndedEarly[] = "Unexpected end of file";
 const char kDriveSeparator = ':';
 const char kDirectorySeparators[] = "\\/";
 
-// Whether a destination operand names a directory: it ends with a separator
-// or a drive, or it is an existing directory.
-bool namesDirectory(const FileSpec& spec) {
-  if (spec.name.empty()) return true;
-  uint16_t attributes = 0;
-  return getAttributes(spec.fullName().c_str(), attributes) == 0 && (attributes & kAttrDirectory) != 0;
-}
-
-// The operand of a directory, ending with a separator.
-std::string inDirectory(const FileSpec& spec) {
-  std::string path = spec.fullName();
-  if (!spec.name.empty()) path += '/';
-  return path;
-}
-
 }  // namespace
 
 OptionSyntax converterOptionSyntax(const char* usage) {
@@ -91,10 +76,10 @@ int Conversion::run(const CommandLine& commandLine) {
   FileSpec sourceSpec(commandLine.args[0], kDriveSeparator, kDirectorySeparators);
   FileSpec destinationSpec(commandLine.args[commandLine.argCount - 1], kDriveSeparator, kDirectorySeparators);
   destinationFromSource_ = commandLine.argCount == 1;
-  if (!destinationFromSource_ && namesDirectory(destinationSpec)) {
+  if (!destinationFromSource_ && destinationSpec.namesDirectory()) {
     // As cp does: a destination that is a directory receives the source's
     // name, with the new extension.
-    destinationSpec = FileSpec(inDirectory(destinationSpec).c_str(), kDriveSeparator, kDirectorySeparators);
+    destinationSpec.takeNameAsDirectory();
     destinationSpec.name = sourceSpec.name;
     destinationFromSource_ = true;
   }

@@ -124,28 +124,10 @@ int16_t VultSearch::processEntry(const char*, const char* subdirectory, const ch
   return 0;
 }
 
-namespace {
-
-// Whether `spec` (read from `operand`) names a directory rather than entries
-// in one: a drive or directory path alone, or the name of an existing
-// directory without a wildcard. A symbolic link is itself, never its target:
-// "link/" lists what it points to, "link" the link.
-bool namesDirectory(const FileSpec& spec, const char* operand) {
-  if (spec.name.empty()) return (spec.flags & (FileSpec::hasDrive | FileSpec::hasDirectory)) != 0;
-  if (spec.flags & FileSpec::hasWildcards) return false;
-  uint16_t attributes = 0;
-  return getAttributes(operand, attributes) == 0 && (attributes & kAttrDirectory) != 0;
-}
-
-}  // namespace
-
 FileSpec listedSpecification(const char* operand) {
   FileSpec spec(operand, ':', "\\/");
-  if (!namesDirectory(spec, operand)) return spec;
-  if (!spec.name.empty()) {
-    spec.directory += spec.name;
-    spec.directory += '/';
-  }
+  if (!spec.namesDirectory()) return spec;
+  spec.takeNameAsDirectory();
   spec.name = vult_text::kAllEntries;
   spec.flags |= FileSpec::hasDirectory | FileSpec::hasName | FileSpec::hasWildcards;
   return spec;

@@ -305,7 +305,7 @@ Lines combSortedByTypeAndName(Lines names) {
 }
 
 TEST(VultTest, SortedListingOfAnySizeIsComplete) {
-  // More files than the DOS workspace held, over two specifications, with
+  // More files than the DOS workspace held, over two operands, with
   // groups of names that compare equal (one base, one type class), whose
   // order is the one the comb sort leaves.
   TempDir dir;
@@ -334,7 +334,7 @@ TEST(VultTest, SortedListingOfAnySizeIsComplete) {
 
 TEST(VultTest, NoRoomForSortOnlyWhenMemoryRunsOut) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's own mappings exceed any data limit";
-  // 300 specifications over 100 files of long names want about 8 MB of
+  // 300 operands over 100 files of long names want about 8 MB of
   // records and names; a data limit of 4 MB lets only part of them in.
   TempDir dir;
   for (int i = 0; i < 100; ++i) makeFile(dir, std::to_string(100 + i) + std::string(236, 'x'));
