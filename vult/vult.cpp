@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "exit_status.h"
-#include "options.h"
-#include "scan.h"
-#include "settings.h"
+#include "vult_options.h"
+#include "vult_scan.h"
+#include "vult_settings.h"
 #include "vult_texts.h"
 
 // Carried in the program, never printed.

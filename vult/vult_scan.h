@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "file_search.h"
-#include "print.h"
-#include "record.h"
+#include "vult_print.h"
+#include "vult_record.h"
 
 // The records of a sorted listing. The workspace grows as records come, as
 // far as memory goes; the names live in blocks of their own that never move,

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pager.h"
 #include "platform/platform.h"
-#include "record.h"
+#include "vult_pager.h"
+#include "vult_record.h"
 
 // What the listing has printed so far. The byte totals are 64 bits wide so
 // that a listing of large files does not wrap around at 4 GiB.

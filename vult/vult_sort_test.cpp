@@ -1,4 +1,4 @@
-#include "sort.h"
+#include "vult_sort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "options.h"
+#include "vult_options.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "exit_status.h"
-#include "settings.h"
+#include "vult_settings.h"
 #include "vult_texts.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "record.h"
-#include "settings.h"
+#include "vult_record.h"
+#include "vult_settings.h"
 
 // The single-key comparisons, defined here so that the sort's inner loop
 // calls none of them: a million records take some sixty passes.

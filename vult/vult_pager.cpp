@@ -1,11 +1,11 @@
-#include "pager.h"
+#include "vult_pager.h"
 
 #include <cstring>
 
 #include "platform/platform.h"
-#include "prompts.h"
-#include "settings.h"
 #include "platform/terminal.h"
+#include "prompts.h"
+#include "vult_settings.h"
 #include "vult_texts.h"
 
 uint16_t pageLengthFor(int fd) {

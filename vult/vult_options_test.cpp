@@ -1,12 +1,12 @@
-#include "options.h"
+#include "vult_options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "settings.h"
 #include "testing/program_runner.h"
+#include "vult_settings.h"
 #include "vult_texts.h"
 
 namespace {

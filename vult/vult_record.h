@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "platform/platform.h"
-#include "settings.h"
+#include "vult_settings.h"
 
 // The type classes, in the order the type key sorts them.
 enum TypeClass : uint8_t {

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "vult_settings.h"
 
 #include "platform/platform.h"
 

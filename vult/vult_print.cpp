@@ -1,10 +1,10 @@
-#include "print.h"
+#include "vult_print.h"
 
 #include <cstring>
 
 #include "platform/platform.h"
 #include "prompts.h"
-#include "settings.h"
+#include "vult_settings.h"
 #include "vult_texts.h"
 
 void attributeText(uint8_t attributes, char text[8]) {

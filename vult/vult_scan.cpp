@@ -1,15 +1,15 @@
-#include "scan.h"
+#include "vult_scan.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "exit_status.h"
-#include "pager.h"
 #include "platform/platform.h"
 #include "prompts.h"
-#include "settings.h"
-#include "sort.h"
+#include "vult_pager.h"
+#include "vult_settings.h"
+#include "vult_sort.h"
 #include "vult_texts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "record.h"
+#include "vult_record.h"
 
 #include <gtest/gtest.h>
 

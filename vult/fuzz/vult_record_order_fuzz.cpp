@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "record.h"
-#include "sort.h"
+#include "vult_record.h"
+#include "vult_sort.h"
 
 namespace {
 
