@@ -192,11 +192,10 @@ TEST(VultOptionsTest, MissingSortListIsReportedAndTheListingFollows) {
   // An option error, though the listing goes on.
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out.rfind(std::string("/o needs a list of sort orders.\n") + vult_text::kUsage +
-                                 "\nScanning ...\r",
+                                 "\n.\n..\na.txt\n",
                              0),
             0u)
       << result.out;
-  EXPECT_NE(result.out.find("a.txt\n"), std::string::npos);
 }
 
 std::string helpScreen(char s, const char* toggles) {

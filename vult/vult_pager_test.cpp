@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,22 +168,48 @@ TEST(VultPagerTest, EscWithoutSortingEndsTheProgramWithoutTotals) {
   EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO)) << "terminal mode restored";
 }
 
-TEST(VultPagerTest, OutputToAFileAtATerminalHasNoPromptButTheProgressTexts) {
+TEST(VultPagerTest, ProgressTextsShowOnTheTerminalBeforeTheListing) {
+  // The sorting message comes above 666 records and is overwritten by the
+  // first line listed.
+  TempDir dir;
+  for (int i = 0; i < 667; ++i) dir.write("c" + std::to_string(1000 + i), "");
+  ASSERT_EQ(chmod(dir.file("c1000").c_str(), 0444), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string start;
+  } cases[] = {
+      {{"/b", "/p", "c*"}, "Scanning ...\r            \rSorting 667 files...\rc1000\r\n"},
+      {{"/b", "/p", "/a-r", "c*"}, "Scanning ...\r            \rc1001\r\n"},
+      {{"/b", "/p", "/n", "c*"}, "c1"},  // listed as found: nothing to wait for
+  };
+  for (const auto& c : cases) {
+    PtyDriver pty;
+    ASSERT_TRUE(startVult(pty, dir, c.args)) << pty.error();
+    EXPECT_EQ(pty.waitExit(), 0);
+    EXPECT_EQ(pty.output().rfind(c.start, 0), 0u) << c.args[2] << "\n" << pty.output().substr(0, 80);
+  }
+}
+
+TEST(VultPagerTest, OutputToAFileOrPipeFromATerminalHoldsTheListingAlone) {
+  // Neither the prompt nor the progress texts: a script reading the listing
+  // gets names, not carriage returns.
   TempDir dir;
   makeFiles(dir, 30);
-  PtyDriver pty;
-  PtyOptions options;
-  options.workingDirectory = dir.path();
-  ASSERT_TRUE(pty.start("/bin/sh", {"-c", "exec \"$0\" /b 'f*' > out.txt", programPath("vult")},
-                        options))
-      << pty.error();
-  EXPECT_EQ(pty.waitExit(), 0);
-  const std::string listing =
-      "Scanning ...\r            \r" + linesOf(0, 29, "\n") + " 30 Files,  30 files scanned.\n";
-  EXPECT_EQ(TempDir::read(dir.file("out.txt")), listing);
+  const std::string listing = linesOf(0, 29, "\n") + " 30 Files,  30 files scanned.\n";
+  for (const char* command : {"exec \"$0\" /b 'f*' > out.txt", "\"$0\" /b 'f*' | cat > out.txt"}) {
+    PtyDriver pty;
+    PtyOptions options;
+    options.workingDirectory = dir.path();
+    ASSERT_TRUE(pty.start("/bin/sh", {"-c", command, programPath("vult")}, options)) << pty.error();
+    EXPECT_EQ(pty.waitExit(), 0) << command;
+    EXPECT_EQ(pty.output(), "") << command;
+    EXPECT_EQ(TempDir::read(dir.file("out.txt")), listing) << command;
+  }
 
   // Running on (/p-) into a file as a background job of a shell with job
   // control: no key is read, so the job is not stopped for the terminal.
+  PtyOptions options;
+  options.workingDirectory = dir.path();
   PtyDriver background;
   ASSERT_TRUE(background.start(
       "/bin/sh",

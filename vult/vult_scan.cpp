@@ -155,10 +155,14 @@ bool searchSpecification(const char* spec, Workspace& workspace, Listing& listin
   return true;
 }
 
+// The progress texts are for a user watching the screen: output going to a
+// file or a pipe holds the listing alone.
+bool showProgress() { return streamIsTerminal(stdout); }
+
 void listSorted(Workspace& workspace, Listing& listing) {
-  fputs(vult_text::kScanningErased, stdout);
-  if (workspace.count() > 666) {
-    printf(vult_text::kSorting, static_cast<unsigned long>(workspace.count()));
+  if (showProgress()) {
+    fputs(vult_text::kScanningErased, stdout);
+    if (workspace.count() > 666) printf(vult_text::kSorting, workspace.count());
   }
   combSort(workspace.records(), workspace.count(),
            RecordComparator(vultSettings.sortKeys, vultSettings.sortKeyCount));
@@ -181,8 +185,10 @@ int runVult(const char* const* specs, int count) {
 
   bool haveWorkspace = true;
   if (!vultSettings.noSort) {
-    fputs(vult_text::kScanning, stdout);
-    fflush(stdout);
+    if (showProgress()) {
+      fputs(vult_text::kScanning, stdout);
+      fflush(stdout);
+    }
     haveWorkspace = workspace.take(Workspace::kInitialSlots);
   }
   if (!haveWorkspace) {

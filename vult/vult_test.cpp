@@ -17,9 +17,6 @@
 
 namespace {
 
-const std::string kScanning = "Scanning ...\r";
-const std::string kScanningDone = "Scanning ...\r            \r";
-
 time_t utc(int year, int month, int day, int hour, int minute, int second) {
   std::tm when = {};
   when.tm_year = year - 1900;
@@ -52,12 +49,8 @@ ProgramResult vult(const TempDir& dir, const std::vector<std::string>& args) {
   return runProgram("vult", args, options);
 }
 
-// The listing lines of a sorted run: what follows the erased scanning
-// message (and the sorting message), up to the totals.
-std::vector<std::string> listedLines(const std::string& out) {
-  std::string text = out;
-  if (text.rfind(kScanningDone, 0) == 0) text.erase(0, kScanningDone.size());
-  if (text.rfind("Sorting ", 0) == 0) text.erase(0, text.find('\r') + 1);
+// The listing lines of a run, up to the totals.
+std::vector<std::string> listedLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -326,7 +319,7 @@ TEST(VultTest, SortedListingOfAnySizeIsComplete) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   const std::string count = std::to_string(names.size());
-  EXPECT_EQ(result.out.rfind(kScanningDone + "Sorting " + count + " files...\r", 0), 0u);
+  EXPECT_EQ(result.out.find('\r'), std::string::npos);  // no progress texts into a pipe
   EXPECT_EQ(listedLines(result.out), combSortedByTypeAndName(found));
   EXPECT_NE(result.out.find("\n" + count + " Files, " + count + " files scanned.\n"),
             std::string::npos);
@@ -397,15 +390,6 @@ TEST(VultTest, AnOperandNamingADirectoryListsItsEntries) {
   }
 }
 
-TEST(VultTest, SortingMessageAbove666Records) {
-  TempDir dir;
-  for (int i = 0; i < 667; ++i) makeFile(dir, "c" + std::to_string(1000 + i));
-  ASSERT_EQ(chmod(dir.file("c1000").c_str(), 0444), 0);
-  EXPECT_EQ(vult(dir, {"/b", "c*"}).out.rfind(kScanningDone + "Sorting 667 files...\rc1000\n", 0),
-            0u);
-  EXPECT_EQ(vult(dir, {"/b", "/a-r", "c*"}).out.rfind(kScanningDone + "c1001\n", 0), 0u);
-}
-
 TEST(VultTest, TotalsWithSingularAndPlural) {
   TempDir dir;
   const std::string one = makeFile(dir, "one", 1);
@@ -420,15 +404,14 @@ TEST(VultTest, TotalsWithSingularAndPlural) {
   EXPECT_EQ(result.out.substr(result.out.size() - strlen(expected)), expected);
 
   result = vult(dir, {"/b", "one"});
-  EXPECT_EQ(result.out, kScanningDone + "one\n  1 File,   1 files scanned.\n");
+  EXPECT_EQ(result.out, "one\n  1 File,   1 files scanned.\n");
 
   // Nothing matched: one line per file specification, then zero totals.
   result = vult(dir, {"nothing*", "none.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "File not found \"nothing*\"\nFile not found \"none.txt\"\n");
-  EXPECT_EQ(result.out, kScanningDone +
-                            "               0 Bytes in   0 Files,   0 files scanned.\n"
-                            "               0 Bytes allocated.\n");
+  EXPECT_EQ(result.out, "               0 Bytes in   0 Files,   0 files scanned.\n"
+                        "               0 Bytes allocated.\n");
 }
 
 TEST(VultTest, ByteTotalsDoNotWrapAt4GiB) {
@@ -447,7 +430,7 @@ TEST(VultTest, StandardInputAsSpecificationEndsTheRun) {
   makeFile(dir, "b.doc");
   ProgramResult result = vult(dir, {"/b", "*.txt", "-", "*.doc"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, kScanning);  // collected, neither sorted nor listed
+  EXPECT_EQ(result.out, "");  // collected, neither sorted nor listed
   EXPECT_EQ(result.err, "Cannot do directory of standard input. \"-\"\n");
 
   result = vult(dir, {"/b", "/n", "*.txt", "-", "*.doc"});

@@ -2,6 +2,8 @@
 // totals and the pager prompt.
 #pragma once
 
+#include <cinttypes>
+
 namespace vult_text {
 
 inline constexpr int kMajorVersion = 2;
@@ -35,7 +37,7 @@ inline constexpr char kDefaultSpecification[] = "*.*";
 inline constexpr char kAllEntries[] = "*.*";
 inline constexpr char kScanning[] = "Scanning ...\r";
 inline constexpr char kScanningErased[] = "            \r";
-inline constexpr char kSorting[] = "Sorting %lu files...\r";
+inline constexpr char kSorting[] = "Sorting %" PRIu32 " files...\r";
 inline constexpr char kNoWorkspace[] = "VULT: Out of space for workspace.\n";
 inline constexpr char kStandardInput[] = "Cannot do directory of standard input. \"-\"\n";
 inline constexpr char kNoRoomForSort[] = "No room for sort \"%s\"\n";
