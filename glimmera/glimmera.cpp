@@ -12,6 +12,7 @@
 #include "glimmera_pager.h"
 #include "glimmera_screen.h"
 #include "platform/platform.h"
+#include "platform/platform_copy.h"
 #include "prompts.h"
 
 namespace {
@@ -22,6 +23,9 @@ namespace {
 const char kStandardInput[] = "-";
 // An option text behind '/', for the help screen shown without options.
 const char kSlashHelp[] = "/?";
+// An input that is the output file itself, which would read back what is
+// written to it until the disk is full: "%s \"%s\"" with the name.
+const char kInputIsOutput[] = "Input file is output file";
 
 // ---------------------------------------------------------------- showing
 
@@ -31,23 +35,26 @@ class GlimmeraViewer {
  public:
   GlimmeraViewer() : pager_(screen_, screen_, screen_.rows()) {}
 
-  // Start-up: cursor home, standard output buffered, the screen cleared.
-  void startUp() {
-    screen_.homeCursor();
-    screen_.bufferStandardOutput();
-    screen_.writeText(kEraseDisplay);
-  }
+  // Start-up: standard output buffered. The screen is cleared later, before
+  // the first input that is really shown.
+  void startUp() { screen_.bufferStandardOutput(); }
 
   enum class Shown { kToTheEnd, kStopped, kUnreadable };
 
   // Shows an open stream. A stream that cannot be read at all is reported
-  // like one that cannot be opened.
+  // like one that cannot be opened; the output file itself is refused, since
+  // copying it into itself would never end.
   Shown showStream(FILE* stream, const char* name) {
+    if (streamsShareRegularFile(stream, stdout)) {
+      reportInputIsOutput(name);
+      return Shown::kUnreadable;
+    }
     StreamInput input(stream);
     if (!input.prime()) {
       report(name);
       return Shown::kUnreadable;
     }
+    clearScreenOnce();
     screen_.beginInput(screen_.translates() ? input.coding() : InputCoding::kAsIs);
     bool goOn = true;
     if (screen_.copiesOnly()) {
@@ -98,9 +105,28 @@ class GlimmeraViewer {
   }
 
  private:
+  // On the terminal, the screen is cleared and the cursor sent to the top
+  // left before the first input that can be shown, not before a report of
+  // one that cannot: a name typed wrong leaves the screen as it was. A file
+  // or pipe is a filter's output and gets the inputs' bytes alone.
+  void clearScreenOnce() {
+    if (cleared_ || screen_.copiesOnly()) return;
+    cleared_ = true;
+    screen_.writeText(ScreenModel::moveCursor({0, 0}) + kEraseDisplay);
+  }
+
+  // Said on standard error, since standard output is the file in question.
+  void reportInputIsOutput(const char* name) {
+    noteFailure();
+    fflush(stdout);
+    fprintf(stderr, "%s \"%s\"\n", kInputIsOutput, shownName(name, stderr).c_str());
+  }
+
+
   GlimmeraScreen screen_;
   GlimmeraPager pager_;
   std::vector<char> block_;
+  bool cleared_ = false;
 };
 
 class GlimmeraSearch : public FileSearch {

@@ -285,8 +285,6 @@ GlimmeraScreen::GlimmeraScreen(ScreenSize size)
   model_.setLineFeedAddsReturn(consoleMapsLineFeed());
 }
 
-void GlimmeraScreen::homeCursor() { sendDirect(ScreenModel::moveCursor({0, 0})); }
-
 void GlimmeraScreen::bufferStandardOutput() {
   if (toTerminal_) {
     setvbuf(stdout, nullptr, _IOFBF, static_cast<size_t>(model_.rows()) * model_.columns() * 2);

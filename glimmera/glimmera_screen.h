@@ -94,9 +94,6 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   int rows() const { return model_.rows(); }
   int columns() const { return columns_; }
 
-  // Start-up on the terminal: the cursor to the top left.
-  void homeCursor();
-
   // Makes standard output fully buffered: on the terminal a screenful
   // (rows x columns x 2 bytes) at a time, so that the screen fills in large
   // writes; to a file or pipe in page-aligned blocks of kFileBufferSize,
@@ -112,9 +109,10 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   // True when the input's bytes go out exactly as they are: standard output
   // is no terminal (no model to feed) and the input's coding changes nothing.
   bool passesUnchanged() const { return !toTerminal_ && coding_ == InputCoding::kAsIs; }
-  // True when nothing is ever asked and no screen is kept: no keyboard, and
-  // standard output is no terminal. Inputs are then copied, not paged.
-  bool copiesOnly() const { return !interactive_ && !toTerminal_; }
+  // True when standard output is no terminal: GLIMMERA is then a filter, as
+  // less and more are. Nothing is asked, no key is read, no screen is kept or
+  // cleared, and inputs are copied, not paged.
+  bool copiesOnly() const { return !toTerminal_; }
 
   // Text of the program's own (reports), shown as it is.
   void writeText(const std::string& text);

@@ -358,30 +358,61 @@ TEST(GlimmeraTerminalTest, ThroughAPipeACharacterCutBetweenTwoReadsStaysUtf8) {
   EXPECT_EQ(terminal.screen().rowText(0), padded("caf\xc3\xa9 ok"));
 }
 
-TEST(GlimmeraTerminalTest, OutputToAFileKeepsTheBytesWhileThePromptsStayOnTheTerminal) {
+// With standard output no terminal GLIMMERA is a filter, as less and more
+// are, even from a terminal session: no clear-screen, no prompt, no key read,
+// every byte (code page 437 as UTF-8 in the UTF-8 locale). The program ends
+// without a key typed, and the terminal receives nothing at all.
+TEST(GlimmeraTerminalTest, WithOutputToAPipeOrFileItIsAFilterThatAsksNothing) {
   TempDir dir;
-  std::string first = lines(30, "first") + kClear + "\xb0\xb1\xb2\n";
-  std::string second = "caf\xc3\xa9\n";
-  dir.write("first.ans", first);
-  dir.write("second.txt", second);
-  GlimmeraTerminal terminal;
-  ASSERT_TRUE(terminal.start({"first.ans", "second.txt", "missing.txt"}, dir.path(),
-                             "exec \"$0\" \"$@\" > out.bin"));
-  // At the 22nd line feed, at the clear-screen sequence, at the end of each file.
-  for (int prompt = 0; prompt < 4; ++prompt) {
-    ASSERT_TRUE(terminal.waitForPrompt()) << "prompt " << prompt;
-    EXPECT_EQ(terminal.screen().rowText(24), padded(kPrompt));
-    terminal.press(" ");
+  std::string art = lines(30, "first") + kClear + "\xb0\xb1\xb2\n";
+  std::string artAsUtf8 = lines(30, "first") + kClear + "\u2591\u2592\u2593\n";
+  std::string text = "caf\xc3\xa9\n";
+  dir.write("art.ans", art);
+  dir.write("text.txt", text);
+  struct Case {
+    const char* shellLine;  // "$0" is glimmera
+    std::string expected;   // in out.bin
+  };
+  const Case cases[] = {
+      {"\"$0\" art.ans text.txt | cat > out.bin", artAsUtf8 + text},
+      {"\"$0\" art.ans | wc -c > out.bin", std::to_string(artAsUtf8.size()) + "\n"},
+      {"exec \"$0\" art.ans text.txt > out.bin", artAsUtf8 + text},
+      {"cat art.ans | \"$0\" - > out.bin", artAsUtf8},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.shellLine);
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({}, dir.path(), test.shellLine));
+    EXPECT_EQ(terminal.waitExit(), 0);
+    EXPECT_EQ(terminal.output(), "");
+    EXPECT_EQ(TempDir::read(dir.file("out.bin")), test.expected);
   }
-  EXPECT_EQ(terminal.waitExit(), 1);  // missing.txt
-  EXPECT_EQ(terminal.screen().rowText(24), padded(""));  // what the model knew: nothing
-  EXPECT_EQ(terminal.output().find("first1"), std::string::npos);
+}
 
-  // In the terminal's UTF-8 locale the file gets code page 437 as UTF-8 too;
-  // UTF-8 text passes as it is.
-  std::string firstAsUtf8 = lines(30, "first") + kClear + "\u2591\u2592\u2593\n";
-  EXPECT_EQ(TempDir::read(dir.file("out.bin")),
-            kClear + firstAsUtf8 + second + "File not found \"missing.txt\"\n");
+// On the terminal the screen is cleared before the first file that is shown,
+// and not for a name that matches nothing: that is said on a screen left as
+// it was, and nothing waits for a key.
+TEST(GlimmeraTerminalTest, TheScreenIsClearedOnlyBeforeTheFirstFileShown) {
+  TempDir dir;
+  dir.write("real.txt", "real text\n");
+  {
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({"nothere.ans"}, dir.path()));
+    EXPECT_EQ(terminal.waitExit(), 1);
+    EXPECT_NE(terminal.output().find("File not found \"nothere.ans\""), std::string::npos);
+    EXPECT_EQ(terminal.output().find(kClear), std::string::npos);
+    EXPECT_EQ(terminal.output().find("\x1b[H"), std::string::npos);
+  }
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"nothere.ans", "real.txt", "real.txt"}, dir.path()));
+  EXPECT_EQ(terminal.answerPrompts(2), 1);
+  const std::string& output = terminal.output();
+  size_t clear = output.find(kClear);
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_LT(output.find("File not found"), clear);
+  EXPECT_EQ(output.find(kClear, clear + 1), std::string::npos);  // once only
+  EXPECT_EQ(terminal.screen().rowText(0), padded("real text"));
+  EXPECT_EQ(terminal.screen().rowText(1), padded("real text"));
 }
 
 TEST(GlimmeraTerminalTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
@@ -389,7 +420,7 @@ TEST(GlimmeraTerminalTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
   dir.write("text.txt", "some text\n");
   GlimmeraTerminal terminal;
   ASSERT_TRUE(terminal.start({"text.txt"}, dir.path(), "exec \"$0\" \"$@\" > /dev/full"));
-  EXPECT_EQ(terminal.answerPrompts(1), 1);
+  EXPECT_EQ(terminal.waitExit(), 1);  // a filter: no prompt
   EXPECT_NE(terminal.output().find(" \"standard output\""), std::string::npos);
 }
 
@@ -465,10 +496,11 @@ std::string helpScreen(char switchChar, char sSign) {
 
 const std::string kUsageLine = "GLIMMERA [/Help] [/Options[-|+]] Filespecs ...\n";
 
-TEST(GlimmeraOptionsTest, HelpScreenAndOptionErrorsOnAClearedScreen) {
+// No file is shown, so nothing clears the screen.
+TEST(GlimmeraOptionsTest, HelpScreenAndOptionErrors) {
   struct Case {
     std::vector<std::string> args;
-    std::string out;  // behind the clear-screen sequence
+    std::string out;
     int status;
   };
   const Case cases[] = {
@@ -484,7 +516,7 @@ TEST(GlimmeraOptionsTest, HelpScreenAndOptionErrorsOnAClearedScreen) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.args.empty() ? "no arguments" : test.args[0]);
     ProgramResult result = runProgram("glimmera", test.args);
-    EXPECT_EQ(result.out, kClear + test.out);
+    EXPECT_EQ(result.out, test.out);
     EXPECT_EQ(result.status, test.status);
   }
 }
@@ -499,7 +531,7 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryByteGoesOutAndFailuresAreReported) 
   struct Case {
     std::vector<std::string> args;
     std::string input;
-    std::string out;  // behind the clear-screen sequence
+    std::string out;
     int status;
   };
   const Case cases[] = {
@@ -517,7 +549,7 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryByteGoesOutAndFailuresAreReported) 
     options.input = test.input;
     options.environment = {{"LC_ALL", "C"}};
     ProgramResult result = runProgram("glimmera", test.args, options);
-    EXPECT_EQ(result.out, kClear + test.out);
+    EXPECT_EQ(result.out, test.out);
     EXPECT_EQ(result.status, test.status);
   }
 }
@@ -532,7 +564,7 @@ TEST(GlimmeraFilesTest, InAUtf8LocaleCodePage437BecomesUtf8) {
   struct Case {
     std::vector<std::string> args;
     std::string input;
-    std::string out;  // behind the clear-screen sequence
+    std::string out;
   };
   const Case cases[] = {
       {{"art.ans"}, "", "\x1b[1;36m\u2554\u2550\u2557 \u2591\u2588\u263a\x1b[0m\r\n"},
@@ -547,8 +579,51 @@ TEST(GlimmeraFilesTest, InAUtf8LocaleCodePage437BecomesUtf8) {
       options.input = test.input;
       options.environment = {{"LC_ALL", locale}};
       ProgramResult result = runProgram("glimmera", test.args, options);
-      EXPECT_EQ(result.out, kClear + test.out);
+      EXPECT_EQ(result.out, test.out);
       EXPECT_EQ(result.status, 0);
+    }
+  }
+}
+
+// An input that is the output file itself would be read back as it grows,
+// until the disk is full: it is refused, said on standard error, status 1;
+// the other inputs are shown. A hard link is the same file; a copy is not.
+TEST(GlimmeraFilesTest, TheOutputFileIsRefusedAsAnInput) {
+  struct Case {
+    const char* shellLine;  // "$0" is glimmera
+    const char* output;     // the file standard output appends to
+    std::string expected;   // that file afterwards
+    const char* refused;    // the name said, or null when nothing is refused
+  };
+  const Case cases[] = {
+      {"exec \"$0\" log >> log", "log", "old\n", "log"},
+      {"exec \"$0\" - < log >> log", "log", "old\n", "-"},
+      {"exec \"$0\" link >> log", "log", "old\n", "link"},
+      {"exec \"$0\" other.txt log other.txt >> log", "log", "old\nother\nother\n", "log"},
+      {"exec \"$0\" '*.txt' >> log.txt", "log.txt", "old\nother\n", "log.txt"},
+      {"exec \"$0\" log > log", "log", "", "log"},  // emptied by the shell: nothing lost
+      {"exec \"$0\" copy >> log", "log", "old\nold\n", nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.shellLine);
+    TempDir dir;
+    dir.write("log", "old\n");
+    dir.write("log.txt", "old\n");
+    dir.write("copy", "old\n");
+    dir.write("other.txt", "other\n");
+    ASSERT_EQ(link(dir.file("log").c_str(), dir.file("link").c_str()), 0);
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.environment = {{"LC_ALL", "C"}};
+    ProgramResult result = runProgram("/bin/sh", {"-c", test.shellLine, programPath("glimmera")},
+                                      options);
+    EXPECT_EQ(TempDir::read(dir.file(test.output)), test.expected);
+    if (test.refused == nullptr) {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "Input file is output file \"" + std::string(test.refused) + "\"\n");
     }
   }
 }
@@ -594,7 +669,7 @@ TEST(GlimmeraFilesTest, AFifoIsReadOnlyWhenNamed) {
   ProgramResult named = runProgram(
       "/bin/bash", {"-c", "exec \"$0\" /a <(printf 'fifo text\\n')", programPath("glimmera")},
       options);
-  EXPECT_EQ(named.out, kClear + "fifo text\n");
+  EXPECT_EQ(named.out, "fifo text\n");
   EXPECT_EQ(named.status, 0);
 }
 
@@ -615,10 +690,10 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryWayOfCopyingGivesTheSameBytes) {
     std::string expected;
   };
   const Case cases[] = {
-      {"exec \"$0\" art.ans > out.new", "out.new", kClear + art},
-      {"exec \"$0\" art.ans >> out.old", "out.old", "kept\n" + kClear + art},
-      {"cat art.ans | \"$0\" - > out.pipe", "out.pipe", kClear + art},
-      {"\"$0\" art.ans art.ans | cat > out.twice", "out.twice", kClear + art + art},
+      {"exec \"$0\" art.ans > out.new", "out.new", art},
+      {"exec \"$0\" art.ans >> out.old", "out.old", "kept\n" + art},
+      {"cat art.ans | \"$0\" - > out.pipe", "out.pipe", art},
+      {"\"$0\" art.ans art.ans | cat > out.twice", "out.twice", art + art},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.shellLine);
@@ -652,7 +727,7 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryWayOfCopyingGivesTheSameBytes) {
   EXPECT_EQ(filled.status, 1);
   EXPECT_NE(filled.err.find("\"standard output\""), std::string::npos) << filled.err;
   EXPECT_GT(written.size(), 0u);
-  EXPECT_TRUE((kClear + art).compare(0, written.size(), written) == 0);
+  EXPECT_TRUE(art.compare(0, written.size(), written) == 0);
 }
 
 }  // namespace

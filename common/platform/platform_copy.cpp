@@ -92,3 +92,10 @@ uint64_t copyRest(FILE* from, FILE* to) {
     moved += static_cast<uint64_t>(count);
   }
 }
+
+bool streamsShareRegularFile(FILE* input, FILE* output) {
+  struct stat in;
+  struct stat out;
+  if (fstat(fileno(input), &in) != 0 || fstat(fileno(output), &out) != 0) return false;
+  return S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}

@@ -18,3 +18,10 @@
 // finds the end or the reason. Neither stream may hold bytes of its own:
 // `from` drained, `to` flushed. Returns the number of bytes moved.
 uint64_t copyRest(FILE* from, FILE* to);
+
+// True when `input` and `output` are one regular file (the same device and
+// inode): copying the one into the other would read back what it writes, on
+// and on until the disk is full (`prog log >> log`). False for a pipe,
+// terminal or device, which reads something else than what it takes, and
+// when either cannot be asked.
+bool streamsShareRegularFile(FILE* input, FILE* output);
