@@ -18,7 +18,7 @@ const char kHelpScreen[] =
     "CMOS    V1.20 View the contents of the CMOS on an AT.\n"
     "Copyright (c) 1993 The Brindle Tool Suite authors.\n"
     "\n"
-    "CMOS [-Help] [-All] [-dtsex]\n"
+    "CMOS [-Help] [-All] [-dsex]\n"
     "\n"
     "Where the options are ('+' means currently enabled) :\n";
 
@@ -125,7 +125,7 @@ TEST_F(CmosProgram, OptionsChooseTheReportsWhichKeepTheirOrder) {
 }
 
 TEST_F(CmosProgram, EveryOptionErrorEndsWithStatusOneBeforeTheImageIsRead) {
-  const std::string usage = "CMOS [-Help] [-All] [-dtsex]\n";
+  const std::string usage = "CMOS [-Help] [-All] [-dsex]\n";
   const struct {
     std::vector<std::string> args;
     std::string message;

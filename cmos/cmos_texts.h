@@ -7,7 +7,7 @@
 
 // ---------------------------------------------------------------- command line
 
-inline constexpr char kUsage[] = "CMOS [-Help] [-All] [-dtsex]";
+inline constexpr char kUsage[] = "CMOS [-Help] [-All] [-dsex]";
 inline constexpr char kBanner[] = "CMOS    V%d.%02d View the contents of the CMOS on an AT.\n";
 inline constexpr int kVersionMajor = 1;
 inline constexpr int kVersionMinor = 20;

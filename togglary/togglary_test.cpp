@@ -120,7 +120,7 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
   ProgramResult result = runProgram("togglary", {"/c", "/?"}, kOnTheConsole);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
-            "TOGGLARY  V1.00 Change file attributes.\n"
+            "TOGGLARY  V1.00 Set the keyboard lock states.\n"
             "Copyright (c) 1993 The Brindle Tool Suite authors.\n"
             "\n" + kUsage + "\n"
             "Where the options are ('+' means currently enabled) :\n"

@@ -3,7 +3,7 @@
 
 namespace togglary {
 
-constexpr char kBanner[] = "TOGGLARY  V%d.%02d Change file attributes.\n";
+constexpr char kBanner[] = "TOGGLARY  V%d.%02d Set the keyboard lock states.\n";
 constexpr int kMajor = 1;
 constexpr int kMinor = 0;
 // Carried in the program, never printed.

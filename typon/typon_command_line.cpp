@@ -19,13 +19,15 @@ TyponCommandLine::TyponCommandLine(int argc, char** argv, TyponSettings& setting
   syntax_.bangRule = true;
 }
 
-void TyponCommandLine::showHelp(const char*) {
+void TyponCommandLine::showHelp(const char* optionText) {
+  const char switchCharacter = switchBefore(optionText);
   showVersion();
   puts("");
   puts(typon::kUsage);
   puts("");
   puts(typon::kOptionsTitle);
-  puts(typon::kOptionLines);
+  for (const char* line : typon::kOptionLines) printf(line, switchCharacter);
+  puts("");
   puts(typon::kDescription);
   puts(typon::kSupplier);
 }

@@ -15,16 +15,18 @@ namespace {
 
 const std::string kUsage = "TYPON [/Help] [/atf] [/v(stv)] Files ...";
 
-std::string helpScreen() {
+// The options are written with the switch character of the help request.
+std::string helpScreen(char s = '/') {
+  const std::string o(1, s);
   return std::string("TYPON   V0.42 Protext \"run off\".\n") + kCopyrightLine + "\n\n" + kUsage +
          "\n\nThe options are :\n\n"
-         " -a  Do not output ANSI control sequences.\n"
-         " -t  Show the title of each document as it is formatted.\n"
-         " -f  Do not use FormFeeds in the output.\n"
-         " -v  Apply Protext View switches:\n"
-         "     -vs  Show soft spaces and non-break spaces.\n"
-         "     -vt  Show tabs and carriage returns.\n"
-         "     -vv  Show and do not act on control codes.\n\n"
+         " " + o + "a  Do not output ANSI control sequences.\n"
+         " " + o + "t  Show the title of each document as it is formatted.\n"
+         " " + o + "f  Do not use FormFeeds in the output.\n"
+         " " + o + "v  Apply Protext View switches:\n"
+         "     " + o + "vs  Show soft spaces and non-break spaces.\n"
+         "     " + o + "vt  Show tabs and carriage returns.\n"
+         "     " + o + "vv  Show and do not act on control codes.\n\n"
          "TYPON is a RunOff utility which converts files formatted by the Protext (tm)   \n"
          "wordprocessing system into plain text files.  It uses ANSI control sequences to\n"
          "convert embedded control codes, and requires an ANSI terminal or screen driver\n"
@@ -34,12 +36,13 @@ std::string helpScreen() {
 }
 
 TEST(Typon, HelpScreen) {
-  for (const char* request : {"-?", "-HELP", "/help"}) {
+  const std::pair<const char*, char> requests[] = {{"/?", '/'}, {"/help", '/'}, {"-?", '-'}, {"-HELP", '-'}};
+  for (const auto& [request, switchCharacter] : requests) {
     ProgramResult result = runProgram("typon", {request});
-    EXPECT_EQ(result.out, helpScreen()) << request;
+    EXPECT_EQ(result.out, helpScreen(switchCharacter)) << request;
     EXPECT_EQ(result.status, 0) << request;
   }
-  // Without a document the help screen is a usage error.
+  // Without a document the help screen (as after "/?") is a usage error.
   ProgramResult bare = runProgram("typon", {"-a"});
   EXPECT_EQ(bare.out, helpScreen());
   EXPECT_EQ(bare.status, 1);

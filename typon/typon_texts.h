@@ -10,14 +10,17 @@ inline constexpr char kIdentification[] = "@(#) TYPON\t0.42 (Brindle Tool Suite)
 constexpr char kBanner[] = "TYPON   V%d.%02d Protext \"run off\".\n";
 constexpr char kUsage[] = "TYPON [/Help] [/atf] [/v(stv)] Files ...";
 constexpr char kOptionsTitle[] = "The options are :\n";
-constexpr char kOptionLines[] =
-    " -a  Do not output ANSI control sequences.\n"
-    " -t  Show the title of each document as it is formatted.\n"
-    " -f  Do not use FormFeeds in the output.\n"
-    " -v  Apply Protext View switches:\n"
-    "     -vs  Show soft spaces and non-break spaces.\n"
-    "     -vt  Show tabs and carriage returns.\n"
-    "     -vv  Show and do not act on control codes.\n";
+// The option lines, each a format taking the switch character of the help
+// request, as every help screen of the suite writes its options.
+constexpr const char* kOptionLines[] = {
+    " %ca  Do not output ANSI control sequences.\n",
+    " %ct  Show the title of each document as it is formatted.\n",
+    " %cf  Do not use FormFeeds in the output.\n",
+    " %cv  Apply Protext View switches:\n",
+    "     %cvs  Show soft spaces and non-break spaces.\n",
+    "     %cvt  Show tabs and carriage returns.\n",
+    "     %cvv  Show and do not act on control codes.\n",
+};
 constexpr char kDescription[] =
     "TYPON is a RunOff utility which converts files formatted by the Protext (tm)   \n"
     "wordprocessing system into plain text files.  It uses ANSI control sequences to\n"
