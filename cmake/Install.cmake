@@ -66,6 +66,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 file(STRINGS ${CMAKE_SOURCE_DIR}/debian/changelog brindle_changelog_top LIMIT_COUNT 1)
 string(REGEX REPLACE "^[^(]*\\(([^)]*)\\).*" "\\1" CPACK_PACKAGE_VERSION "${brindle_changelog_top}")
 set(CPACK_PACKAGE_VENDOR "The Brindle Tool Suite authors")
+# The MIT licence; the package states it in debian/copyright, as Debian asks.
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "The Brindle Tool Suite authors <brindle@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "DOS-style file utilities: delete, list, view ANSI, span media, print Protext")
@@ -76,7 +78,8 @@ for ANSI screen files), swaf (spreads a large file over removable media),
 typon (prints Protext documents), cmos (shows the CMOS RAM of a PC/AT),
 kantrel and loftrim (convert between DOS EXE and COM programs) and togglary
 (sets the keyboard's lock states). They share one option syntax, enhanced
-wildcards and attribute filters; see brindle(7).")
+wildcards and attribute filters; see brindle(7). Released under the MIT
+licence.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
