@@ -9,6 +9,7 @@
 #include "exit_status.h"
 #include "platform/platform.h"
 #include "platform/platform_cmos.h"
+#include "platform/platform_descriptors.h"
 #include "prompts.h"
 #include "platform/terminal.h"
 
@@ -16,6 +17,7 @@
 [[gnu::used]] static const char* const identification = kIdentification;
 
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   resetReportSwitches();
   CmosCommandLine commandLine(argc, argv);
   commandLine.scanOptions();

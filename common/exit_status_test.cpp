@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,91 @@ TEST(ExitStatusTest, EveryProgramFollowsTheRule) {
   }
 }
 
+// Every file below `dir` with its mode and contents, one line each, by name.
+std::string treeOf(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    struct stat info;
+    lstat(entry.path().c_str(), &info);
+    const std::string name = entry.path().lexically_relative(dir).string();
+    entries[name] = std::to_string(info.st_mode) + " " +
+                    (S_ISREG(info.st_mode) ? TempDir::read(entry.path().string()) : "");
+  }
+  std::string tree;
+  for (const auto& [name, value] : entries) tree += name + ": " + value + "\n";
+  return tree;
+}
+
+// A program started with descriptor 0, 1 or 2 closed (or all three) does on
+// disk exactly what it does with them open: no file it opens takes the
+// closed number, so nothing meant for the terminal lands in a file. Writing
+// to a closed standard output still ends the run with status 1.
+TEST(ExitStatusTest, ClosedStandardDescriptorsChangeNothingOnDisk) {
+  struct ClosedCase {
+    const char* program;
+    std::vector<std::string> args;
+    std::vector<std::string> prepare;  // SWAF arguments run first, as usual
+  };
+  const ClosedCase cases[] = {
+      {"klir", {"/y", "a.bak", "none.bak"}, {}},
+      {"vult", {"/s"}, {}},
+      {"glimmera", {"doc.txt"}, {}},
+      {"swaf", {"/put", "doc.txt", "media"}, {}},
+      // GET writes its progress lines while the hidden new file is open.
+      {"swaf", {"/get", "/over", "doc.txt", "media"}, {"/put", "doc.txt", "media"}},
+      {"typon", {"doc.txt"}, {}},
+      {"cmos", {"-a"}, {}},
+      {"kantrel", {"prog.exe", "out.com"}, {}},
+      {"loftrim", {"prog.com", "out.exe"}, {}},
+      {"togglary", {"/?"}, {}},
+  };
+  const std::pair<const char*, const char*> closings[] = {
+      {"<&-", "0"}, {">&-", "1"}, {"2>&-", "2"}, {"<&- >&- 2>&-", "0, 1 and 2"}};
+  for (const ClosedCase& c : cases) {
+    std::string line = c.program;
+    for (const std::string& arg : c.args) line += " " + arg;
+    RunOptions options;
+    options.environment["BRINDLE_CMOS_IMAGE"] = "cmos.bin";
+    // No display: TOGGLARY looks for the console on screen, which it must not
+    // open in a closed descriptor's place.
+    options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"};
+
+    // Every run starts from a copy of the same prepared fixture.
+    TempDir prepared;
+    writeFixture(prepared);
+    options.workingDirectory = prepared.path();
+    if (!c.prepare.empty()) runProgram(c.program, c.prepare, options);
+    const auto copyPrepared = [&](const TempDir& dir) {
+      std::filesystem::copy(prepared.path(), dir.path(),
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::overwrite_existing);
+      options.workingDirectory = dir.path();
+    };
+    TempDir open;
+    copyPrepared(open);
+    const ProgramResult expected = runProgram(c.program, c.args, options);
+    for (const auto& [closing, closed] : closings) {
+      SCOPED_TRACE(line + " " + closing);
+      TempDir dir;
+      copyPrepared(dir);
+      std::vector<std::string> args = {"-c", std::string("exec \"$0\" \"$@\" ") + closing,
+                                       programPath(c.program)};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const ProgramResult result = runProgram("/bin/sh", args, options);
+      EXPECT_EQ(treeOf(dir.path()), treeOf(open.path()));
+      const bool outputClosed = std::string(closed).find('1') != std::string::npos;
+      const bool errorClosed = std::string(closed).find('2') != std::string::npos;
+      EXPECT_EQ(result.status, outputClosed ? 1 : expected.status) << result.err;
+      if (!outputClosed) {
+        EXPECT_EQ(result.out, expected.out);
+      }
+      if (!outputClosed && !errorClosed) {
+        EXPECT_EQ(result.err, expected.err);
+      }
+    }
+  }
+}
+
 // Where nobody can answer, the first question is named on standard error
 // once, however many more follow.
 TEST(ExitStatusTest, UnansweredQuestionsAreNamedOnce) {
@@ -256,7 +343,7 @@ TEST(ExitStatusTest, VersionAndHelpOfEveryProgram) {
       {"cmos", "CMOS    V1.20 View the contents of the CMOS on an AT.\n"},
       {"kantrel", "KANTREL V1.21 Convert EXE files to BIN or COM format.\n"},
       {"loftrim", "LOFTRIM V1.20 Convert COM files to EXE format.\n"},
-      {"togglary", "TOGGLARY  V1.00 Change file attributes.\n"},
+      {"togglary", "TOGGLARY  V1.00 Set the keyboard lock states.\n"},
   };
   for (const auto& [program, banner] : cases) {
     SCOPED_TRACE(program);

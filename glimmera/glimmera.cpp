@@ -13,6 +13,7 @@
 #include "glimmera_screen.h"
 #include "platform/platform.h"
 #include "platform/platform_copy.h"
+#include "platform/platform_descriptors.h"
 #include "prompts.h"
 
 namespace {
@@ -151,6 +152,7 @@ class GlimmeraSearch : public FileSearch {
 }  // namespace
 
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   resetGlimmeraSettings();
   GlimmeraViewer viewer;
   GlimmeraCommandLine commandLine(argc, argv);

@@ -10,6 +10,7 @@
 #include "klir_settings.h"
 #include "klir_texts.h"
 #include "platform/platform.h"
+#include "platform/platform_descriptors.h"
 #include "prompts.h"
 
 // Carried in the program, never printed.
@@ -33,6 +34,7 @@ bool confirmSpecification(const FileSpec& spec) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   KlirCommandLine commandLine(argc, argv);
   commandLine.scanOptions();
   if (commandLine.argCount == 0) {

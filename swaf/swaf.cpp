@@ -7,6 +7,7 @@
 #include "exit_status.h"
 #include "file_search.h"
 #include "platform/platform.h"
+#include "platform/platform_descriptors.h"
 #include "platform/platform_media.h"
 #include "prompts.h"
 #include "swa_header.h"
@@ -58,6 +59,7 @@ bool driveMapped(const std::string& swaPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   SwafCommandLine commandLine(argc, argv);
   commandLine.scanOptions();
   const int16_t count = commandLine.argCount;

@@ -5,6 +5,7 @@
 
 #include "exit_status.h"
 #include "platform/platform_console.h"
+#include "platform/platform_descriptors.h"
 #include "togglary_command_line.h"
 #include "togglary_texts.h"
 
@@ -72,6 +73,7 @@ bool writeLocks(KeyboardLocks& locks, uint16_t shiftState) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   KeyboardSearch search;
   KeyboardLocks* locks = findKeyboardLocks(search);
   // The lock states are read before the options, so that the options and the

@@ -1,5 +1,6 @@
 // TYPON: prints Protext documents as paged plain text.
 #include "exit_status.h"
+#include "platform/platform_descriptors.h"
 #include "typon_command_line.h"
 #include "typon_run.h"
 #include "typon_texts.h"
@@ -8,6 +9,7 @@
 [[gnu::used]] static const char* const kIdentification = typon::kIdentification;
 
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   TyponCommandLine commandLine(argc, argv, typonSettings);
   commandLine.scanOptions();
   if (commandLine.argCount == 0) {

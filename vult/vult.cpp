@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "exit_status.h"
+#include "platform/platform_descriptors.h"
 #include "vult_options.h"
 #include "vult_scan.h"
 #include "vult_settings.h"
@@ -11,6 +12,7 @@
 [[gnu::used]] static const char* const kIdentification = vult_text::kIdentification;
 
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   resetVultSettings();
   VultCommandLine commandLine(argc, argv);
   commandLine.scanOptions();
