@@ -1,6 +1,7 @@
 // The host layer: every service the suite asks of the operating system.
-// Nothing outside the platform_*.cpp and terminal.cpp files calls Linux
-// directly; programs and the rest of the framework go through these calls.
+// Nothing outside the host files (platform/*_linux.cpp on Linux) calls the
+// system directly; programs and the rest of the framework go through these
+// calls, and a host implements them and nothing else.
 //
 // A failing call returns -1 (or null / false) and leaves a DOS-style error
 // code in the current error number (see currentError()); the texts for the

@@ -11,7 +11,7 @@
 
 #include "letter_case.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
+#include "platform/platform_internal_linux.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "letter_case.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
+#include "platform/platform_internal_linux.h"
 
 using PackedDateMemo = DirectoryListing::PackedDate;
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
+#include "platform/platform_internal_linux.h"
 #include "platform/terminal.h"
 
 bool consoleMapsLineFeed() {

@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 
 #include "platform/platform_console.h"
-#include "platform/platform_internal.h"
+#include "platform/platform_internal_linux.h"
 
 // After the suite's headers: Xlib defines macros such as Bool and Status.
 #include <X11/XKBlib.h>
