@@ -6,12 +6,12 @@
 #include "cmos_command_line.h"
 #include "cmos_reports.h"
 #include "cmos_texts.h"
+#include "code_page_437.h"
 #include "exit_status.h"
 #include "platform/platform.h"
 #include "platform/platform_cmos.h"
 #include "platform/platform_descriptors.h"
 #include "prompts.h"
-#include "platform/terminal.h"
 
 // Carried in the program, never printed.
 [[gnu::used]] static const char* const identification = kIdentification;

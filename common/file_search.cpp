@@ -9,6 +9,7 @@
 #include "exit_status.h"
 #include "letter_case.h"
 #include "prompts.h"
+#include "search_form.h"
 
 namespace {
 

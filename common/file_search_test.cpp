@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "search_form.h"
 #include "testing/program_runner.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "code_page_437.h"
 #include "platform/platform.h"
 #include "platform/platform_copy.h"
 #include "platform/platform_console.h"

@@ -8,6 +8,7 @@
 #include "klir_texts.h"
 #include "platform/platform.h"
 #include "prompts.h"
+#include "search_form.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_date_time.h"
 #include "platform/platform.h"
 #include "screen_model.h"
 #include "testing/program_runner.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "code_page_437.h"
 #include "platform/platform.h"
-#include "platform/terminal.h"
 
 namespace {
 

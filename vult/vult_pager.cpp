@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "code_page_437.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "prompts.h"

@@ -132,10 +132,10 @@ int removeDirectory(const char* name);
 
 // ---------------------------------------------------------------- dates
 
-// DOS packed date (bits 9-15 year - 1980, 5-8 month, 0-4 day) and time
-// (bits 11-15 hour, 5-10 minute, 0-4 seconds / 2) of a host time in local
-// time; earlier than 1980-01-01 and later than 2107-12-31 23:59:58 are clamped.
-void packDosDateTime(time_t when, uint16_t& date, uint16_t& time);
+// The local time of a host time, by the system's time zone rules (packed the
+// DOS way by packDosDateTime in dos_date_time.h). False when the time cannot
+// be represented.
+bool localTime(time_t when, struct tm& local);
 
 // The country information for date and time texts, from the locale's LC_TIME.
 // The defaults are the "C" locale's.
@@ -146,13 +146,6 @@ struct CountryInfo {
   bool twelveHourClock = false;
 };
 CountryInfo countryInfo();
-
-// The country information that a locale's date format (D_FMT) and time
-// format (T_FMT) give: the order of day, month and year and the character
-// behind the first of them; the character behind the hour; the 12-hour clock
-// when the time format uses %I, %l, %r, %p or %P. What a format does not
-// tell keeps the default.
-CountryInfo countryInfoFromFormats(const char* dateFormat, const char* timeFormat);
 
 // ---------------------------------------------------------------- directory search
 
@@ -175,9 +168,6 @@ struct FindEntry {
 // returns directories only, so that the host need not examine the other
 // entries (the subdirectory pass of a recursive file search).
 constexpr uint16_t kFindDirectoriesOnly = 0x4000;
-
-// True for "." and "..", which every directory search returns.
-bool isDotOrDotDot(const char* name);
 
 // Opens a directory search over `pathAndPattern` (a directory path followed by
 // a search form with the system's simple wildcards) and fills the first entry

@@ -1,5 +1,5 @@
 // The host layer's directory search, the walk through a tree by directory
-// descriptors, and DOS-packed dates on Linux.
+// descriptors, and local time on Linux.
 //
 // A reading goes through a directory's own descriptor and fetches an entry's
 // status (statx, relative to that descriptor, never following a symbolic
@@ -16,9 +16,10 @@
 
 #include <string>
 
-#include "letter_case.h"
+#include "dos_date_time.h"
 #include "platform/platform.h"
 #include "platform/platform_internal_linux.h"
+#include "search_form.h"
 
 using PackedDateMemo = DirectoryListing::PackedDate;
 
@@ -33,35 +34,6 @@ struct OpenSearch {
 };
 
 OpenSearch searches[kMaxSearches];
-
-// The system's own wildcards: '*' any run, '?' any one character, '.' a dot
-// or the end of a name when the rest of the form can match nothing; ASCII
-// letters without regard to case. Only the last star needs a place to come
-// back to, so the work is bounded by the lengths of form and name multiplied.
-bool matchesSystemWildcard(const char* form, const char* name) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(form);
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(name);
-  const unsigned char* starForm = nullptr;
-  const unsigned char* starName = nullptr;
-  for (;;) {
-    if (*s == '\0') {
-      while (*p == '*' || *p == '.') ++p;
-      return *p == '\0';
-    }
-    if (*p == '*') {
-      starForm = ++p;
-      starName = s;
-    } else if (*p != '\0' && (*p == '?' || foldCase(*p) == foldCase(*s))) {
-      ++p;
-      ++s;
-    } else if (starForm != nullptr) {
-      p = starForm;
-      s = ++starName;
-    } else {
-      return false;
-    }
-  }
-}
 
 bool wanted(uint16_t attributes, uint16_t include) {
   if ((include & kFindDirectoriesOnly) && !(attributes & kAttrDirectory)) return false;
@@ -175,25 +147,7 @@ uint16_t directoryOpenError(int error) {
 
 }  // namespace
 
-void packDosDateTime(time_t when, uint16_t& date, uint16_t& time) {
-  constexpr uint16_t kFirstDate = (0 << 9) | (1 << 5) | 1;                // 1980-01-01
-  constexpr uint16_t kLastDate = (127 << 9) | (12 << 5) | 31;             // 2107-12-31
-  constexpr uint16_t kLastTime = (23 << 11) | (59 << 5) | (58 / 2);       // 23:59:58
-  struct tm local;
-  if (localtime_r(&when, &local) == nullptr) {
-    date = when < 0 ? kFirstDate : kLastDate;
-    time = when < 0 ? 0 : kLastTime;
-  } else if (local.tm_year < 1980 - 1900) {
-    date = kFirstDate;
-    time = 0;
-  } else if (local.tm_year > 2107 - 1900) {
-    date = kLastDate;
-    time = kLastTime;
-  } else {
-    date = static_cast<uint16_t>(((local.tm_year - (1980 - 1900)) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
-  }
-}
+bool localTime(time_t when, struct tm& local) { return localtime_r(&when, &local) != nullptr; }
 
 // ---------------------------------------------------------------- one directory's reading
 
@@ -432,8 +386,4 @@ uint16_t attributesOf(mode_t type, bool ownerMayWrite, const char* name) {
   if (!ownerMayWrite) attributes |= kAttrReadOnly;
   if (name[0] == '.' && !isDotOrDotDot(name)) attributes |= kAttrHidden;
   return attributes;
-}
-
-bool isDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }

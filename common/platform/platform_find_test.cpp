@@ -12,6 +12,7 @@
 #include <vector>
 #include <string>
 
+#include "dos_date_time.h"
 #include "platform/platform.h"
 #include "testing/program_runner.h"
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "letter_case.h"
+#include "dos_date_time.h"
 #include "platform/platform.h"
 
 bool lastWriteStamp(FILE* stream, uint16_t& date, uint16_t& time) {

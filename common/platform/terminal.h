@@ -1,7 +1,8 @@
 // The host layer's console: the keyboard and screen of the controlling
 // terminal (/dev/tty, never standard input or output), the beep, the screen
-// size, and code page 437 text in a UTF-8 locale. The keyboard lock states
-// are in platform_console.h.
+// size, and whether code page 437 text must be turned into UTF-8 (the
+// conversion itself is in code_page_437.h). The keyboard lock states are in
+// platform_console.h.
 #pragma once
 
 #include <cstddef>
@@ -81,30 +82,9 @@ ScreenSize screenSize();
 
 // ---------------------------------------------------------------- code page 437
 
-// The UTF-8 text of one code page 437 byte's glyph (for the bytes that the
-// terminal must not take as control: 0x01-0x1F but BEL, BS, TAB, LF, FF, CR,
-// ESC, and 0x7F-0xFF); null for a byte that passes unchanged.
-const char* cp437Glyph(unsigned char byte);
-
-// The most bytes of UTF-8 that one code page 437 byte becomes.
-constexpr size_t kMaxUtf8PerCp437Byte = 3;
-
-// Writes the UTF-8 of code page 437 text to `out`, which must hold
-// length * kMaxUtf8PerCp437Byte + 1 bytes; bytes that pass unchanged (see
-// cp437Glyph) are copied as they are. Returns the number of bytes written.
-// One table look-up a byte, for converting files of any size.
-size_t cp437ToUtf8(const char* bytes, size_t length, char* out);
-
 // True when code page 437 text written to `stream` must be turned into
-// UTF-8: the encoding of text follows the locale (LC_CTYPE), whatever the
-// stream is (terminal, file or pipe). In any other locale, the C and POSIX
-// locales included, every byte goes out unchanged.
+// UTF-8 (writeCp437 in code_page_437.h): the encoding of text follows the
+// locale (LC_CTYPE), whatever the stream is (terminal, file or pipe). In any
+// other locale, the C and POSIX locales included, every byte goes out
+// unchanged.
 bool cp437NeedsTranslation(FILE* stream);
-
-// Writes code page 437 text to `stream`: in a UTF-8 locale as the UTF-8 of
-// the same glyphs (escape sequences pass unchanged), elsewhere byte for byte.
-// Returns the number of source bytes written, as fwrite does.
-size_t writeCp437(FILE* stream, const char* bytes, size_t length);
-
-// printf into writeCp437.
-int printCp437(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));

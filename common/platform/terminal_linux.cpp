@@ -2,11 +2,9 @@
 // direct console output, the beep, the screen size and code page 437 in a
 // UTF-8 locale.
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -21,6 +19,8 @@
 #include <unistd.h>
 
 #include "platform/terminal.h"
+
+#include "code_page_437.h"
 
 namespace {
 
@@ -351,69 +351,6 @@ bool decodeNext() {
   return true;
 }
 
-// ---------------------------------------------------------------- code page 437
-
-// The glyphs of code page 437 as UTF-8, for every byte that a terminal would
-// otherwise take as control or as part of a multibyte character.
-constexpr const char* kCp437Glyphs[256] = {
-    nullptr, "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", nullptr,
-    nullptr, nullptr, nullptr, "\u2642", nullptr, nullptr, "\u266B", "\u263C",
-    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
-    "\u2191", "\u2193", "\u2192", nullptr, "\u221F", "\u2194", "\u25B2", "\u25BC",
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "\u2302",
-    "\u00C7", "\u00FC", "\u00E9", "\u00E2", "\u00E4", "\u00E0", "\u00E5", "\u00E7",
-    "\u00EA", "\u00EB", "\u00E8", "\u00EF", "\u00EE", "\u00EC", "\u00C4", "\u00C5",
-    "\u00C9", "\u00E6", "\u00C6", "\u00F4", "\u00F6", "\u00F2", "\u00FB", "\u00F9",
-    "\u00FF", "\u00D6", "\u00DC", "\u00A2", "\u00A3", "\u00A5", "\u20A7", "\u0192",
-    "\u00E1", "\u00ED", "\u00F3", "\u00FA", "\u00F1", "\u00D1", "\u00AA", "\u00BA",
-    "\u00BF", "\u2310", "\u00AC", "\u00BD", "\u00BC", "\u00A1", "\u00AB", "\u00BB",
-    "\u2591", "\u2592", "\u2593", "\u2502", "\u2524", "\u2561", "\u2562", "\u2556",
-    "\u2555", "\u2563", "\u2551", "\u2557", "\u255D", "\u255C", "\u255B", "\u2510",
-    "\u2514", "\u2534", "\u252C", "\u251C", "\u2500", "\u253C", "\u255E", "\u255F",
-    "\u255A", "\u2554", "\u2569", "\u2566", "\u2560", "\u2550", "\u256C", "\u2567",
-    "\u2568", "\u2564", "\u2565", "\u2559", "\u2558", "\u2552", "\u2553", "\u256B",
-    "\u256A", "\u2518", "\u250C", "\u2588", "\u2584", "\u258C", "\u2590", "\u2580",
-    "\u03B1", "\u00DF", "\u0393", "\u03C0", "\u03A3", "\u03C3", "\u00B5", "\u03C4",
-    "\u03A6", "\u0398", "\u03A9", "\u03B4", "\u221E", "\u03C6", "\u03B5", "\u2229",
-    "\u2261", "\u00B1", "\u2265", "\u2264", "\u2320", "\u2321", "\u00F7", "\u2248",
-    "\u00B0", "\u2219", "\u00B7", "\u221A", "\u207F", "\u00B2", "\u25A0", "\u00A0",
-};
-
-// The UTF-8 of every byte as code page 437 text, for a conversion without a
-// call or branch per byte: the glyph's bytes (at most three), then their
-// count, four bytes that are copied at once.
-struct Utf8Glyph {
-  char bytes[kMaxUtf8PerCp437Byte];
-  uint8_t length;
-};
-static_assert(sizeof(Utf8Glyph) == 4);
-
-constexpr std::array<Utf8Glyph, 256> kUtf8OfCp437 = [] {
-  std::array<Utf8Glyph, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    const char* glyph = kCp437Glyphs[byte];
-    if (glyph == nullptr) {
-      table[byte] = {{char(byte)}, 1};
-      continue;
-    }
-    uint8_t length = 0;
-    for (; glyph[length] != 0; ++length) table[byte].bytes[length] = glyph[length];
-    table[byte].length = length;
-  }
-  return table;
-}();
-
 bool localeIsUtf8() {
   static int utf8 = -1;
   if (utf8 < 0) {
@@ -423,18 +360,6 @@ bool localeIsUtf8() {
     if (locale) freelocale(locale);
   }
   return utf8 == 1;
-}
-
-// Passes code page 437 text to `write` as UTF-8, a piece at a time.
-template <typename Write>
-bool writeCp437AsUtf8(const char* bytes, size_t length, Write write) {
-  constexpr size_t kPiece = 4096;
-  char text[kPiece * kMaxUtf8PerCp437Byte + 1];
-  for (size_t done = 0; done < length; done += kPiece) {
-    size_t piece = std::min(kPiece, length - done);
-    if (!write(text, cp437ToUtf8(bytes + done, piece, text))) return false;
-  }
-  return true;
 }
 
 void writeAll(int fd, const char* bytes, size_t length) {
@@ -531,49 +456,4 @@ ScreenSize screenSize() {
 
 // ---------------------------------------------------------------- code page 437
 
-const char* cp437Glyph(unsigned char byte) { return kCp437Glyphs[byte]; }
-
-size_t cp437ToUtf8(const char* bytes, size_t length, char* out) {
-  char* const start = out;
-  for (size_t i = 0; i < length; ++i) {
-    const Utf8Glyph& glyph = kUtf8OfCp437[static_cast<unsigned char>(bytes[i])];
-    // All four bytes are copied; those behind the glyph are overwritten next.
-    memcpy(out, &glyph, sizeof glyph);
-    out += glyph.length;
-  }
-  return static_cast<size_t>(out - start);
-}
-
 bool cp437NeedsTranslation(FILE* stream) { return stream != nullptr && localeIsUtf8(); }
-
-size_t writeCp437(FILE* stream, const char* bytes, size_t length) {
-  if (!cp437NeedsTranslation(stream)) return fwrite(bytes, 1, length, stream);
-  bool written = writeCp437AsUtf8(bytes, length, [stream](const char* text, size_t size) {
-    return fwrite(text, 1, size, stream) == size;
-  });
-  return written ? length : 0;
-}
-
-int printCp437(FILE* stream, const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  char small[512];
-  va_list copy;
-  va_copy(copy, arguments);
-  int length = vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  if (length < 0) {
-    va_end(arguments);
-    return length;
-  }
-  if (static_cast<size_t>(length) < sizeof small) {
-    va_end(arguments);
-    writeCp437(stream, small, static_cast<size_t>(length));
-    return length;
-  }
-  std::string large(static_cast<size_t>(length) + 1, '\0');
-  vsnprintf(large.data(), large.size(), format, arguments);
-  va_end(arguments);
-  writeCp437(stream, large.data(), static_cast<size_t>(length));
-  return length;
-}

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include "code_page_437.h"
 #include "glimmera_pager.h"
 #include "glimmera_screen.h"
-#include "platform/terminal.h"
 #include "screen_model.h"
 
 namespace {

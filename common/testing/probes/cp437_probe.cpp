@@ -3,7 +3,7 @@
 // same through printf.
 #include <cstdio>
 
-#include "platform/terminal.h"
+#include "code_page_437.h"
 
 int main() {
   const char text[] = "\xDA\xC4\xBF\x1b[1m\x01";
