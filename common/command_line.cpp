@@ -14,7 +14,8 @@ const char kCopyrightLine[] = "Copyright (c) 1993 The Brindle Tool Suite authors
 
 namespace {
 
-const char* startedAs = "";
+// Never destroyed: messages that handlers at exit print still need it.
+std::string& startedAs = *new std::string;
 
 bool isSwitchCharacter(char c) { return c == '-' || c == '/'; }
 
@@ -35,16 +36,24 @@ char chooseSwitchCharacter(int argc, char** argv) {
   return 0;
 }
 
-// The last part of the program's path.
-const char* nameOfProgram(int argc, char** argv) {
-  if (argc < 1 || argv[0] == nullptr) return "";
-  const char* slash = strrchr(argv[0], '/');
-  return slash != nullptr ? slash + 1 : argv[0];
-}
-
 }  // namespace
 
-const char* programName() { return startedAs; }
+std::string programNameFromPath(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  std::string shown = name;
+  constexpr char kExecutableEnding[] = ".exe";
+  constexpr size_t kEndingLength = sizeof kExecutableEnding - 1;
+  if (shown.size() > kEndingLength &&
+      isWordInAnyCase(shown.c_str() + shown.size() - kEndingLength, kExecutableEnding)) {
+    shown.resize(shown.size() - kEndingLength);
+  }
+  return shown;
+}
+
+const char* programName() { return startedAs.c_str(); }
 
 bool isHelpRequest(const char* text) {
   return strcmp(text, "?") == 0 || isWordInAnyCase(text, "help");
@@ -57,14 +66,14 @@ void printUsage(const char* usage) {
 
 CommandLine::CommandLine(int argc, char** argv, char switchChar)
     : argc(static_cast<int16_t>(argc)), argv(argv), switchChar(switchChar) {
-  startedAs = nameOfProgram(argc, argv);
+  startedAs = argc >= 1 && argv[0] != nullptr ? programNameFromPath(argv[0]) : "";
   // The counts are 16 bits wide. A shell can expand a wildcard into more
   // names than that, and the scan would then see a wrapped count: no
   // operands, or only the first few thousand while the run reports success.
   // Such a command line is refused as a whole.
   if (argc > INT16_MAX) {
     fflush(stdout);
-    fprintf(stderr, "%s: too many arguments (%d); at most %d can be given.\n", startedAs, argc - 1,
+    fprintf(stderr, "%s: too many arguments (%d); at most %d can be given.\n", startedAs.c_str(), argc - 1,
             INT16_MAX - 1);
     endRun(1);
   }

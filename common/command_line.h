@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "letter_case.h"
@@ -113,6 +114,11 @@ void printUsage(const char* usage);
 // The name the program was started by (the last part of its path), for
 // messages on standard error; empty before a CommandLine is built.
 const char* programName();
+
+// The name of the program in `path` as it was started: the part behind the
+// last '/' or '\\', without an ending ".exe" in any case ("C:\\BIN\\KLIR.EXE"
+// is "KLIR", "/usr/bin/klir" is "klir").
+std::string programNameFromPath(const char* path);
 
 // ---------------------------------------------------------------- help screens
 

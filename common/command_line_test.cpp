@@ -322,4 +322,27 @@ TEST(CommandLineTest, HelpRequestIgnoresCaseOfHelpOnly) {
   EXPECT_FALSE(isHelpRequest("hel"));
 }
 
+// The name in messages is the program's own, however the system spelt its
+// path: with '\' on Windows (and under wine) and an ending ".exe".
+TEST(ProgramNameTest, LastPartOfThePathWithoutExe) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"klir", "klir"},
+      {"/usr/bin/klir", "klir"},
+      {"Z:\\work\\build\\bin\\klir.exe", "klir"},
+      {"C:\\BIN\\KLIR.EXE", "KLIR"},
+      {"bin/vult.Exe", "vult"},
+      {"c:/dos\\mixed/typon.exe", "typon"},
+      {"./klir.exe.bak", "klir.exe.bak"},
+      {"exe", "exe"},
+      {".exe", ".exe"},     // nothing would be left of the name
+      {"a.exe/", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(programNameFromPath(c.path), c.name) << c.path;
+}
+
 }  // namespace
