@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -233,10 +234,15 @@ TEST(ExitStatusTest, ClosedStandardDescriptorsChangeNothingOnDisk) {
     writeFixture(prepared);
     options.workingDirectory = prepared.path();
     if (!c.prepare.empty()) runProgram(c.program, c.prepare, options);
+    const auto time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     const auto copyPrepared = [&](const TempDir& dir) {
       std::filesystem::copy(prepared.path(), dir.path(),
                             std::filesystem::copy_options::recursive |
                                 std::filesystem::copy_options::overwrite_existing);
+      // One time for every entry, so listings of both runs agree.
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        std::filesystem::last_write_time(entry.path(), time);
+      }
       options.workingDirectory = dir.path();
     };
     TempDir open;
