@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
 
   const KlirSettings& settings = klirSettings;
-  uint32_t total = 0;
+  uint64_t total = 0;
   for (int i = 0; i < commandLine.argCount; ++i) {
     const char* operand = commandLine.args[i];
     if (strcmp(operand, "-") == 0) {
@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
       total += search.processed;
     }
   }
-  printf(settings.noAction ? klir::kTotalsNoAction : klir::kTotals, static_cast<unsigned long>(total),
-         total == 1 ? "" : "s");
+  printf(settings.noAction ? klir::kTotalsNoAction : klir::kTotals, total, total == 1 ? "" : "s");
   return finishRun();
 }

@@ -1,5 +1,6 @@
 #include "klir_search.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 
@@ -27,7 +28,7 @@ void printListingLine(const FindEntry& entry, const std::string& shownPath, int 
   char date[kListingDateSize];
   const char* dateText = formatDateTime(entry.writeDate, entry.writeTime, date, sizeof date) ? date : kBadDateTime;
   printAttributes(entry.attributes);
-  printf(" %8lu ", static_cast<unsigned long>(entry.size));
+  printf(" %8" PRIu64 " ", entry.size);
   fputs(dateText, stdout);
   printf(" %-*s", width, shownPath.c_str());
 }

@@ -99,6 +99,27 @@ TEST(KlirTest, ListsDeletesAndCounts) {
   EXPECT_EQ(result.out, "       2 files deleted.\n");
 }
 
+TEST(KlirTest, SizesPast4GiBAreListedAsTheyAre) {
+  // Sparse files: real sizes, next to nothing on the disk. The size column
+  // widens for them.
+  TempDir dir;
+  const struct {
+    const char* name;
+    off_t size;
+    const char* shown;
+  } files[] = {{"a5g.img", 5ll << 30, " 5368709120 "}, {"b12g.img", 12ll << 30, " 12884901888 "}};
+  for (const auto& f : files) {
+    const std::string path = dir.write(f.name, "");
+    ASSERT_EQ(truncate(path.c_str(), f.size), 0);
+  }
+  const ProgramResult result = klir(dir, {"/y/n", "*.img"});
+  EXPECT_EQ(result.status, 0);
+  for (const auto& f : files) {
+    EXPECT_NE(result.out.find(std::string("---wa--") + f.shown), std::string::npos) << result.out;
+  }
+  EXPECT_NE(result.out.find("       2 files would be deleted.\n"), std::string::npos);
+}
+
 TEST(KlirTest, NoActionCountsWithoutTouching) {
   TempDir dir;
   dir.write("a.bak", "a");

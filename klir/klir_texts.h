@@ -1,6 +1,8 @@
 // KLIR's texts: help screen, usage line, questions, warnings and messages.
 #pragma once
 
+#include <cinttypes>
+
 namespace klir {
 
 constexpr char kBanner[] = "KLIR    V%d.%02d Extended Delete.\n";
@@ -34,9 +36,9 @@ constexpr char kReadOnlyWarning[] = "WARNING! Read-only files will be deleted al
 constexpr char kConfirmQuestion[] = "Is this what you wish to delete (Y/N) ? ";
 constexpr char kYes[] = "Yes";
 constexpr char kNo[] = "No";
-constexpr char kTotals[] = "%8lu file%s deleted.\n";
+constexpr char kTotals[] = "%8" PRIu64 " file%s deleted.\n";
 // The total of a run with n, which deletes nothing.
-constexpr char kTotalsNoAction[] = "%8lu file%s would be deleted.\n";
+constexpr char kTotalsNoAction[] = "%8" PRIu64 " file%s would be deleted.\n";
 
 constexpr char kReadOnlySkipped[] = "%-*s is READ-ONLY, skipped.\n";
 constexpr char kCannotUnprotect[] = "%-*s cannot be made READ_WRITE, skipped.\n";

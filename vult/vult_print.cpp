@@ -25,10 +25,10 @@ uint32_t DirectoryTexts::add(std::string text) {
 
 namespace {
 
-// " %8lu ": the size right-aligned in eight columns (wider when it needs
-// more) between two blanks, made without a formatted print for every line.
-void appendSize(std::string& line, uint32_t size) {
-  char digits[10];
+// The size right-aligned in eight columns (wider when it needs more) between
+// two blanks, made without a formatted print for every line.
+void appendSize(std::string& line, uint64_t size) {
+  char digits[20];
   int count = 0;
   do {
     digits[count++] = static_cast<char>('0' + size % 10);
@@ -116,15 +116,10 @@ bool Listing::printRecord(const FileRecord& record) {
   return !stop;
 }
 
-void Listing::printTotals(uint32_t scanned) {
+void Listing::printTotals(uint64_t scanned) {
+  if (!brief_) fprintf(out_, vult_text::kBytesIn, totals_.bytes, totals_.bytes == 1 ? "" : "s");
+  fprintf(out_, vult_text::kFiles, totals_.files, totals_.files == 1 ? "" : "s", scanned);
   if (!brief_) {
-    fprintf(out_, vult_text::kBytesIn, static_cast<unsigned long>(totals_.bytes),
-            totals_.bytes == 1 ? "" : "s");
-  }
-  fprintf(out_, vult_text::kFiles, static_cast<unsigned long>(totals_.files),
-          totals_.files == 1 ? "" : "s", static_cast<unsigned long>(scanned));
-  if (!brief_) {
-    fprintf(out_, vult_text::kBytesAllocated, static_cast<unsigned long>(totals_.allocated),
-            totals_.allocated == 1 ? "" : "s");
+    fprintf(out_, vult_text::kBytesAllocated, totals_.allocated, totals_.allocated == 1 ? "" : "s");
   }
 }

@@ -13,12 +13,12 @@
 #include "vult_pager.h"
 #include "vult_record.h"
 
-// What the listing has printed so far. The byte totals are 64 bits wide so
-// that a listing of large files does not wrap around at 4 GiB.
+// What the listing has printed so far, 64 bits wide: the sizes of large
+// files add up far beyond 4 GiB.
 struct ListingTotals {
   uint64_t bytes = 0;
   uint64_t allocated = 0;
-  uint32_t files = 0;
+  uint64_t files = 0;
 };
 
 // The directory texts that listed records share: one for each directory in
@@ -47,7 +47,7 @@ class Listing {
   bool printRecord(const FileRecord& record);
 
   // The totals lines, with `scanned` entries examined by the searches.
-  void printTotals(uint32_t scanned);
+  void printTotals(uint64_t scanned);
 
   const ListingTotals& totals() const { return totals_; }
 

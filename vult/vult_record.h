@@ -31,10 +31,10 @@ TypeClass typeClassOf(uint16_t attributes, const char* extension);
 struct FileRecord {
   const char* name = nullptr;  // as reported, extension included; nameLength bytes
   uint64_t baseKey = 0;        // the first 8 bytes of the base, big-endian, zero-padded
+  uint64_t size = 0;
+  uint64_t allocated = 0;
   uint32_t extensionKey = 0;   // the first 4 bytes of the extension, the same way
   uint32_t directory = 0;      // drive, directory and subdirectory path: see DirectoryTexts
-  uint32_t size = 0;
-  uint32_t allocated = 0;
   uint16_t time = 0;           // the stamp the date kind picks
   uint16_t date = 0;
   uint8_t nameLength = 0;

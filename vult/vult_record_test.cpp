@@ -63,7 +63,7 @@ TEST(FileRecordTest, DateKindPicksTheStampAndTheRestIsCopied) {
   entry.createDate = 1, entry.createTime = 2;
   entry.accessDate = 3, entry.accessTime = 4;
   entry.writeDate = 5, entry.writeTime = 6;
-  entry.size = 0xFFFFFFFFu;
+  entry.size = 12ull << 30;
   entry.allocSize = 4096;
   entry.attributes = kAttrReadOnly | kAttrArchive | 0x100;
   const struct {
@@ -75,7 +75,7 @@ TEST(FileRecordTest, DateKindPicksTheStampAndTheRestIsCopied) {
     fillRecord(record, entry, entry.name, c.kind);
     EXPECT_EQ(record.date, c.date);
     EXPECT_EQ(record.time, c.time);
-    EXPECT_EQ(record.size, 0xFFFFFFFFu);
+    EXPECT_EQ(record.size, 12ull << 30);
     EXPECT_EQ(record.allocated, 4096u);
     EXPECT_EQ(record.attributes, kAttrReadOnly | kAttrArchive);  // the low byte only
     EXPECT_EQ(record.type, kTypeOther);

@@ -138,7 +138,7 @@ namespace {
 // Searches one specification; false when the search had to give up, so that
 // the remaining specifications are skipped.
 bool searchSpecification(const char* spec, Workspace& workspace, Listing& listing,
-                         uint32_t& scanned) {
+                         uint64_t& scanned) {
   const FileSpec fileSpec = listedSpecification(spec);
   VultSearch search(fileSpec, workspace, listing);
   const int result = search.search("");
@@ -196,7 +196,7 @@ int runVult(const char* const* specs, int count) {
     return 1;
   }
 
-  uint32_t scanned = 0;
+  uint64_t scanned = 0;
   for (int i = 0; i < count; ++i) {
     if (strcmp(specs[i], "-") == 0) {
       fflush(stdout);

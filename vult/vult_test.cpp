@@ -165,7 +165,7 @@ TEST(VultTest, FullLinesWithAttributesSizeAndDate) {
   const ProgramResult result = vult(dir, {"su[b]", "*.bin", "ro.txt", "huge.iso"});
   EXPECT_EQ(listedLines(result.out),
             (Lines{subLine, "---wa--     1234 06/21/93 22:30:00 data.bin",
-                   "---wa-- 4294967295 10/10/10 10:10:10 huge.iso",
+                   "---wa-- 4294967305 10/10/10 10:10:10 huge.iso",
                    "---ra--        0 02/03/01 04:05:06 ro.txt"}));
 }
 
@@ -420,6 +420,46 @@ TEST(VultTest, ByteTotalsDoNotWrapAt4GiB) {
   makeFile(dir, "big2", 3ll << 30);
   const ProgramResult result = vult(dir, {"big*"});
   EXPECT_NE(result.out.find("\n       6442450944 Bytes in   2 Files,   2 files scanned.\n"),
+            std::string::npos)
+      << result.out;
+}
+
+TEST(VultTest, SizesPast4GiBAreShownSortedAndAddedAsTheyAre) {
+  // Sparse files: the sizes are real, the disk holds next to nothing.
+  TempDir dir;
+  const struct {
+    const char* name;
+    off_t size;
+    const char* shown;
+  } files[] = {
+      {"d12g.img", 12ll << 30, "12884901888"}, {"b4g.img", 4ll << 30, "4294967296"},
+      {"e10.img", 10, "      10"},           {"c5g.img", 5ll << 30, "5368709120"},
+      {"a4gless1.img", (4ll << 30) - 1, "4294967295"},
+  };
+  uint64_t allocated = 0;
+  for (const auto& f : files) {
+    struct stat status;
+    ASSERT_EQ(stat(makeFile(dir, f.name, f.size).c_str(), &status), 0);
+    allocated += static_cast<uint64_t>(status.st_blocks) * 512;
+  }
+  const std::string date = " 01/01/01 12:00:00 ";
+  const auto line = [&](int i) { return std::string("---wa-- ") + files[i].shown + date + files[i].name; };
+
+  ProgramResult result = vult(dir, {"/os", "*.img"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(listedLines(result.out), (Lines{line(2), line(4), line(1), line(3), line(0)}));
+  char totals[160];
+  snprintf(totals, sizeof totals,
+           "       26843545609 Bytes in   5 Files,   5 files scanned.\n       %9llu Bytes allocated.\n",
+           static_cast<unsigned long long>(allocated));
+  EXPECT_EQ(result.out.substr(result.out.find(" 26843545609 Bytes") - 6), totals) << result.out;
+
+  EXPECT_EQ(listedLines(vult(dir, {"/o-s", "/b", "*.img"}).out),
+            (Lines{"d12g.img", "c5g.img", "b4g.img", "a4gless1.img", "e10.img"}));
+  // Without sorting the sizes and totals are the same.
+  result = vult(dir, {"/n", "c5g.img", "d12g.img"});
+  EXPECT_EQ(listedLines(result.out), (Lines{line(3), line(0)}));
+  EXPECT_NE(result.out.find("\n       18253611008 Bytes in   2 Files,   2 files scanned.\n"),
             std::string::npos)
       << result.out;
 }

@@ -42,9 +42,9 @@ inline constexpr char kNoWorkspace[] = "VULT: Out of space for workspace.\n";
 inline constexpr char kStandardInput[] = "Cannot do directory of standard input. \"-\"\n";
 inline constexpr char kNoRoomForSort[] = "No room for sort \"%s\"\n";
 
-inline constexpr char kBytesIn[] = "       %9lu Byte%s in ";
-inline constexpr char kFiles[] = "%3lu File%s, %3lu files scanned.\n";
-inline constexpr char kBytesAllocated[] = "       %9lu Byte%s allocated.\n";
+inline constexpr char kBytesIn[] = "       %9" PRIu64 " Byte%s in ";
+inline constexpr char kFiles[] = "%3" PRIu64 " File%s, %3" PRIu64 " files scanned.\n";
+inline constexpr char kBytesAllocated[] = "       %9" PRIu64 " Byte%s allocated.\n";
 
 // "More: [<Enter key>] = ...": the Enter key drawn with the code page 437
 // bytes of a left-pointing triangle, a horizontal line and a corner.

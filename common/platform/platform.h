@@ -157,8 +157,8 @@ struct FindEntry {
   uint16_t accessTime = 0;
   uint16_t writeDate = 0;
   uint16_t writeTime = 0;
-  uint32_t size = 0;
-  uint32_t allocSize = 0;
+  uint64_t size = 0;       // in bytes, as large as the file system allows
+  uint64_t allocSize = 0;  // the bytes the file takes on the disk
   uint16_t attributes = 0;
   uint8_t nameLength = 0;
   char name[256] = {};

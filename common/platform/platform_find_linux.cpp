@@ -40,8 +40,6 @@ bool wanted(uint16_t attributes, uint16_t include) {
   return (attributes & kAttrNeedInclude & ~include) == 0;
 }
 
-uint32_t capped(uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value); }
-
 // packDosDateTime, remembering the last time packed.
 void packRemembered(time_t when, uint16_t& date, uint16_t& time, PackedDateMemo& memo) {
   if (!memo.known || memo.when != when) {
@@ -88,8 +86,8 @@ bool fillStatus(int fd, const char* name, FindEntry& entry, PackedDateMemo (&mem
   entry.accessDate = entry.writeDate;
   entry.accessTime = entry.writeTime;
   if (accessed != written) packRemembered(accessed, entry.accessDate, entry.accessTime, memo[2]);
-  entry.size = capped(status.stx_size);
-  entry.allocSize = capped(status.stx_blocks * 512);
+  entry.size = status.stx_size;
+  entry.allocSize = status.stx_blocks * 512;
   entry.attributes = attributesOf(status.stx_mode, (status.stx_mode & S_IWUSR) != 0, name);
   return true;
 }

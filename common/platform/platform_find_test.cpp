@@ -138,6 +138,13 @@ TEST_F(FindTest, EntryData) {
   EXPECT_NE(entry.createDate, 0);
   unsetenv("TZ");
   tzset();
+
+  // A sparse file past 4 GiB: its real size, and the little it takes.
+  ASSERT_EQ(truncate(tree.file("abc.txt").c_str(), 12ll << 30), 0);
+  ASSERT_EQ(findFirst(tree.file("abc.txt").c_str(), 0, handle, entry), 0);
+  findClose(handle);
+  EXPECT_EQ(entry.size, 12ull << 30);
+  EXPECT_LT(entry.allocSize, 1ull << 20);
 }
 
 TEST(PackDosDateTimeTest, ClampsToTheDosRange) {
