@@ -56,13 +56,14 @@ class GlimmeraViewer {
       return Shown::kUnreadable;
     }
     clearScreenOnce();
-    screen_.beginInput(screen_.translates() ? input.coding() : InputCoding::kAsIs);
+    screen_.beginInput(screen_.translates() ? input.coding() : InputCoding::kAsIs, input.trailer());
     bool goOn = true;
     if (screen_.copiesOnly()) {
       copy(input);
     } else {
       goOn = pager_.show(input);
     }
+    screen_.endInput();
     if (input.failed()) report(name);
     return goOn ? Shown::kToTheEnd : Shown::kStopped;
   }

@@ -207,53 +207,121 @@ bool ClearScreenFinder::find(const char* bytes, size_t length, size_t& end) {
 // ---------------------------------------------------------------- input
 
 bool StreamInput::prime() {
-  first_.resize(GlimmeraPager::kBlockSize);
-  long count = readAvailable(stream_, first_.data(), first_.size());
-  if (count < 0) return false;
-  first_.resize(static_cast<size_t>(count));
-  return true;
+  if (streamIsRegularFile(stream_)) {
+    findTrailer();
+  } else if (!streamIsTerminal(stream_)) {
+    holdBack_ = SauceRecord::kMaxTrailer;
+  }
+  return fill(GlimmeraPager::kBlockSize) >= 0;
 }
 
-long StreamInput::read(char* buffer, size_t size) {
-  if (firstOffset_ < first_.size()) {
-    size_t count = std::min(size, first_.size() - firstOffset_);
-    memcpy(buffer, first_.data() + firstOffset_, count);
-    firstOffset_ += count;
-    return static_cast<long>(count);
+// The end of a regular file is read first, leaving the stream where it stands.
+void StreamInput::findTrailer() {
+  std::string tail(SauceRecord::kMaxTrailer, '\0');
+  uint64_t size = 0;
+  if (!readStreamEnd(stream_, tail.data(), tail.size(), size)) return;
+  tail.resize(static_cast<size_t>(std::min<uint64_t>(size, tail.size())));
+  trailer_ = readSauceTrailer(tail.data(), tail.size(), size);
+  unread_ = trailer_.contentLength;
+}
+
+long StreamInput::fill(size_t size) {
+  if (heldOffset_ == held_.size()) {
+    held_.clear();
+    heldOffset_ = 0;
+  } else if (heldOffset_ >= held_.size() / 2) {
+    held_.erase(0, heldOffset_);
+    heldOffset_ = 0;
   }
-  if (failed_) return -1;
-  long count = readAvailable(stream_, buffer, size);
-  if (count < 0) failed_ = true;
+  size = static_cast<size_t>(std::min<uint64_t>(size, unread_));
+  long count = 0;
+  if (size > 0) {
+    size_t before = held_.size();
+    held_.resize(before + size);
+    count = readAvailable(stream_, held_.data() + before, size);
+    held_.resize(before + static_cast<size_t>(std::max(count, 0L)));
+  }
+  if (count > 0) {
+    if (unread_ != UINT64_MAX) unread_ -= static_cast<uint64_t>(count);
+    return count;
+  }
+  ended_ = true;
+  if (count < 0) {
+    failed_ = true;
+  } else if (holdBack_ > 0) {
+    // What was held back is the input's end: its content is given out.
+    size_t tail = held_.size() - heldOffset_;
+    trailer_ = readSauceTrailer(held_.data() + heldOffset_, tail, tail);
+    held_.resize(heldOffset_ + static_cast<size_t>(trailer_.contentLength));
+  }
   return count;
 }
 
-void StreamInput::copyTo(PagerOutput& output, FILE* outputStream) {
-  if (firstOffset_ < first_.size()) {
-    output.write(first_.data() + firstOffset_, first_.size() - firstOffset_);
-    firstOffset_ = first_.size();
+size_t StreamInput::releasable() const {
+  size_t available = held_.size() - heldOffset_;
+  if (ended_) return available;
+  return available > holdBack_ ? available - holdBack_ : 0;
+}
+
+long StreamInput::read(char* buffer, size_t size) {
+  for (;;) {
+    size_t count = std::min(size, releasable());
+    if (count > 0) {
+      memcpy(buffer, held_.data() + heldOffset_, count);
+      heldOffset_ += count;
+      return static_cast<long>(count);
+    }
+    if (ended_) return failed_ ? -1 : 0;
+    if (holdBack_ == 0 && heldOffset_ == held_.size()) {
+      // Nothing held: straight into the caller's block.
+      size = static_cast<size_t>(std::min<uint64_t>(size, unread_));
+      long got = size > 0 ? readAvailable(stream_, buffer, size) : 0;
+      if (got > 0) {
+        if (unread_ != UINT64_MAX) unread_ -= static_cast<uint64_t>(got);
+        return got;
+      }
+      ended_ = true;
+      failed_ = got < 0;
+      return got;
+    }
+    fill(std::max(size, GlimmeraPager::kBlockSize));
   }
-  if (failed_ || fflush(outputStream) != 0) return;
-  copyRest(stream_, outputStream);
+}
+
+void StreamInput::copyTo(PagerOutput& output, FILE* outputStream) {
+  size_t count = releasable();
+  if (count > 0) {
+    output.write(held_.data() + heldOffset_, count);
+    heldOffset_ += count;
+  }
+  if (!ended_ && holdBack_ == 0 && fflush(outputStream) == 0) {
+    uint64_t moved = copyRest(stream_, outputStream, unread_);
+    if (unread_ != UINT64_MAX) unread_ -= moved;
+  }
   // The rest, where that could not go on: and the end, or why there is none.
   std::vector<char> block(GlimmeraPager::kBlockSize);
-  long count;
-  while ((count = read(block.data(), block.size())) > 0) {
-    output.write(block.data(), static_cast<size_t>(count));
+  long got;
+  while ((got = read(block.data(), block.size())) > 0) {
+    output.write(block.data(), static_cast<size_t>(got));
   }
 }
 
 InputCoding StreamInput::coding() {
   Utf8Scanner scanner;
-  if (!scanner.take(first_.data() + firstOffset_, first_.size() - firstOffset_)) {
+  if (!scanner.take(held_.data() + heldOffset_, held_.size() - heldOffset_)) {
     return InputCoding::kCp437;
   }
   off_t start = streamIsRegularFile(stream_) ? ftello(stream_) : -1;
   if (start < 0) return InputCoding::kUntilBad;
   std::vector<char> buffer(GlimmeraPager::kBlockSize);
   bool valid = true;
+  uint64_t left = unread_;
   long count;
-  while (valid && (count = readAvailable(stream_, buffer.data(), buffer.size())) > 0) {
+  while (valid && left > 0 &&
+         (count = readAvailable(stream_, buffer.data(),
+                                static_cast<size_t>(std::min<uint64_t>(buffer.size(), left)))) > 0) {
     valid = scanner.take(buffer.data(), static_cast<size_t>(count));
+    if (left != UINT64_MAX) left -= static_cast<uint64_t>(count);
   }
   valid = valid && scanner.complete();
   if (fseeko(stream_, start, SEEK_SET) != 0) return InputCoding::kUntilBad;
@@ -271,6 +339,27 @@ ScreenPen promptPen() {
   pen.foreground = ScreenColour::indexed(11);
   pen.background = ScreenColour::indexed(7);
   return pen;
+}
+
+constexpr char kPushTitle[] = "\x1b[22;2t";
+constexpr char kPopTitle[] = "\x1b[23;2t";
+constexpr char kSetTitle[] = "\x1b]2;";
+constexpr char kStringEnd[] = "\x1b\\";
+
+// A record's caption as the terminal's title: code page 437 as the
+// terminal's characters, and no control character that could end the title
+// string or start a sequence of its own.
+std::string titleText(const std::string& caption, bool utf8) {
+  std::string text = caption;
+  if (utf8) {
+    text.resize(caption.size() * kMaxUtf8PerCp437Byte + 1);
+    text.resize(cp437ToUtf8(caption.data(), caption.size(), text.data()));
+  }
+  for (char& c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || (!utf8 && byte >= 0x80 && byte < 0xA0)) c = '?';
+  }
+  return text;
 }
 
 }  // namespace
@@ -298,10 +387,22 @@ void GlimmeraScreen::bufferStandardOutput() {
   setvbuf(stdout, fileBuffer, _IOFBF, sizeof fileBuffer);
 }
 
-void GlimmeraScreen::beginInput(InputCoding coding) {
+void GlimmeraScreen::beginInput(InputCoding coding, const SauceTrailer& trailer) {
   coding_ = translates_ ? coding : InputCoding::kAsIs;
   scanner_.reset();
   held_.clear();
+  std::string caption = trailer.hasRecord ? trailer.record.caption() : std::string();
+  if (!toTerminal_ || caption.empty()) return;
+  // The terminal keeps a stack of titles: the one it had goes back at the end.
+  sendDirect(kPushTitle + std::string(kSetTitle) + titleText(caption, model_.utf8()) +
+             kStringEnd);
+  titled_ = true;
+}
+
+void GlimmeraScreen::endInput() {
+  if (!titled_) return;
+  sendDirect(kPopTitle);
+  titled_ = false;
 }
 
 void GlimmeraScreen::writeText(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "glimmera_pager.h"
+#include "glimmera_sauce.h"
 #include "screen_model.h"
 #include "platform/terminal.h"
 
@@ -57,7 +58,10 @@ enum class InputCoding {
 
 // A stream shown by GLIMMERA, read as its bytes arrive. The first block is
 // read by prime(), so that an input that cannot be read at all (a directory)
-// is reported like one that cannot be opened.
+// is reported like one that cannot be opened. Only the content is read: the
+// record and comments behind it (glimmera_sauce.h) never come out. A regular
+// file's end is read first; a pipe's last SauceRecord::kMaxTrailer bytes are
+// held back until its end tells whether they hold a record.
 class StreamInput : public PagerInput {
  public:
   explicit StreamInput(FILE* stream) : stream_(stream) {}
@@ -69,16 +73,28 @@ class StreamInput : public PagerInput {
   // How the input should be shown on a UTF-8 terminal: a stream that can be
   // read twice is checked whole and then read again from where it stood.
   InputCoding coding();
-  // Copies the rest of the input to `output`, the part not yet read the
+  // Copies the rest of the content to `output`, the part not yet read the
   // fastest way the descriptors allow (copyRest). For bytes that pass
   // unchanged.
   void copyTo(PagerOutput& output, FILE* outputStream);
+  // What the end of the input holds; known after prime() for a regular file,
+  // at the end for a pipe.
+  const SauceTrailer& trailer() const { return trailer_; }
 
  private:
+  void findTrailer();
+  // Reads up to `size` more bytes behind those held; -1 when reading failed.
+  long fill(size_t size);
+  size_t releasable() const;
+
   FILE* stream_;
-  std::string first_;
-  size_t firstOffset_ = 0;
+  std::string held_;        // read, not yet given out
+  size_t heldOffset_ = 0;
+  size_t holdBack_ = 0;     // held until the end: where a record may stand
+  uint64_t unread_ = UINT64_MAX;  // content still in the stream, when known
+  bool ended_ = false;
   bool failed_ = false;
+  SauceTrailer trailer_;
 };
 
 class GlimmeraScreen : public PagerOutput, public PagerPrompt {
@@ -104,8 +120,12 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   // True when an input's bytes are worth checking for UTF-8: standard output
   // is a UTF-8 terminal.
   bool translates() const { return translates_; }
-  // How the next input's bytes are shown.
-  void beginInput(InputCoding coding);
+  // How the next input's bytes are shown, and what its end holds. While an
+  // input with a record is shown on the terminal, the window's title names
+  // the picture.
+  void beginInput(InputCoding coding, const SauceTrailer& trailer);
+  // The input has been shown: the window's title is given back.
+  void endInput();
   // True when the input's bytes go out exactly as they are: standard output
   // is no terminal (no model to feed) and the input's coding changes nothing.
   bool passesUnchanged() const { return !toTerminal_ && coding_ == InputCoding::kAsIs; }
@@ -142,4 +162,5 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   std::string held_;   // the start of a UTF-8 character not yet complete
   ClearScreenFinder clearScreens_;  // in the shown bytes on the terminal
   std::string scratch_;
+  bool titled_ = false;  // the terminal's title is one of ours
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "glimmera_screen.h"
+#include "glimmera_test_art.h"
 #include "screen_model.h"
 #include "testing/program_runner.h"
 #include "testing/pty_driver.h"
@@ -22,6 +23,11 @@ const std::string kPrompt =
     " --- ANSI More --- Press [Esc] to stop or any other key to continue --- ";
 const std::string kClear = "\x1b[2J";
 const std::string kEsc = "\x1b";
+
+// The output behind the clear-screen sequence that starts it, when it does.
+std::string behindClear(const std::string& out) {
+  return out.compare(0, 4, "\x1b[2J") == 0 ? out.substr(4) : out;
+}
 
 std::string lines(int count, const std::string& prefix) {
   std::string text;
@@ -728,6 +734,81 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryWayOfCopyingGivesTheSameBytes) {
   EXPECT_NE(filled.err.find("\"standard output\""), std::string::npos) << filled.err;
   EXPECT_GT(written.size(), 0u);
   EXPECT_TRUE(art.compare(0, written.size(), written) == 0);
+}
+
+// The record and comments behind a picture are never shown, whichever way
+// the input comes; a damaged record is shown as the bytes it is.
+TEST(GlimmeraFilesTest, OnlyThePictureComesOutNeverItsRecord) {
+  const std::string picture = "\x1b[1;34m\xdb\xdb\xb1\x1a\xb0\x1b[0m\r\n";  // a Ctrl-Z inside
+  ArtRecord record;
+  record.title = "Dusk";
+  record.comments = {"comment"};
+  ArtRecord damaged;
+  damaged.fileSize = 1 << 20;
+  TempDir dir;
+  dir.write("art.ans", picture + "\x1a" + record.bytes());
+  dir.write("damaged.ans", picture + "\x1a" + damaged.bytes());
+  dir.write("eof.ans", picture + "\x1a");
+  // Larger than a block and than what a pipe gives at once.
+  std::string large;
+  while (large.size() < 3 * GlimmeraPager::kBlockSize) large += picture;
+  dir.write("large.ans", large + "\x1a" + record.bytes());
+  struct Case {
+    const char* shellLine;  // "$0" is glimmera
+    std::string out;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" art.ans", picture},
+      {"\"$0\" art.ans > out.ans && cat out.ans", picture},
+      {"exec \"$0\" - < art.ans", picture},
+      {"cat art.ans | \"$0\" -", picture},
+      {"exec \"$0\" eof.ans", picture},
+      {"cat eof.ans | \"$0\" -", picture},
+      {"exec \"$0\" damaged.ans", picture + "\x1a" + damaged.bytes()},
+      {"cat damaged.ans | \"$0\" -", picture + "\x1a" + damaged.bytes()},
+      {"\"$0\" large.ans > out.ans && cat out.ans", large},
+      {"cat large.ans | \"$0\" - | cat", large},
+      {"exec \"$0\" art.ans eof.ans", picture + picture},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.shellLine);
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.environment = {{"LC_ALL", "C"}};
+    ProgramResult result =
+        runProgram("/bin/sh", {"-c", test.shellLine, programPath("glimmera")}, options);
+    EXPECT_TRUE(behindClear(result.out) == test.out)
+        << result.out.size() << " bytes, " << test.out.size() << " expected";
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+// While a picture with a record is shown, the terminal's window title names
+// it; the title it had comes back from the terminal's stack at the end.
+TEST(GlimmeraTerminalTest, TheWindowTitleNamesThePictureWhileItIsShown) {
+  TempDir dir;
+  ArtRecord record;
+  record.title = "Dusk \x82t\xe9";  // code page 437: "Dusk étΘ"
+  record.author = "Ink\x1b]0;x\x07";   // controls are never sent on
+  record.group = "Blocktide";
+  record.date = "19940312";
+  dir.write("art.ans", "\xdb picture\r\n\x1a" + record.bytes());
+  dir.write("plain.txt", "plain\n");
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"art.ans", "plain.txt"}, dir.path()));
+  EXPECT_EQ(terminal.answerPrompts(2), 0);
+  const std::string& output = terminal.output();
+  size_t push = output.find("\x1b[22;2t");
+  size_t title = output.find("\x1b]2;Dusk \xc3\xa9t\xce\x98 by Ink?]0;x? (Blocktide, 1994)\x1b\\");
+  size_t pop = output.find("\x1b[23;2t");
+  size_t plain = output.find("plain");
+  ASSERT_NE(push, std::string::npos);
+  EXPECT_LT(push, title);
+  EXPECT_LT(title, output.find("picture"));
+  EXPECT_LT(title, pop);
+  EXPECT_LT(pop, plain);
+  EXPECT_EQ(output.find("\x1b[22;2t", push + 1), std::string::npos);  // plain.txt has no record
+  EXPECT_EQ(terminal.screen().rowText(0), padded("\u2588 picture"));
 }
 
 }  // namespace

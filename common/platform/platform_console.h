@@ -26,6 +26,12 @@ bool streamIsRegularFile(FILE* stream);
 // end, or -1 with the current error number set.
 long readAvailable(FILE* stream, char* buffer, size_t size);
 
+// Reads the end of the regular file under `stream` without moving it: the
+// number of bytes from where it stands to the end into `remaining`, and the
+// last min(`size`, remaining) of them into `buffer`. False (current error
+// number set) when they cannot be read.
+bool readStreamEnd(FILE* stream, char* buffer, size_t size, uint64_t& remaining);
+
 // ---------------------------------------------------------------- keyboard locks
 
 // The shift-state bits of the lock keys, as in the BIOS keyboard flag byte.

@@ -44,6 +44,32 @@ long readAvailable(FILE* stream, char* buffer, size_t size) {
   }
 }
 
+bool readStreamEnd(FILE* stream, char* buffer, size_t size, uint64_t& remaining) {
+  int fd = fileno(stream);
+  size_t held = static_cast<size_t>(stream->_IO_read_end - stream->_IO_read_ptr);
+  off_t at = lseek(fd, 0, SEEK_CUR);
+  struct stat status;
+  if (at < 0 || fstat(fd, &status) != 0) {
+    setErrorFromErrno();
+    return false;
+  }
+  off_t from = at - static_cast<off_t>(held);
+  remaining = status.st_size > from ? static_cast<uint64_t>(status.st_size - from) : 0;
+  size_t want = static_cast<size_t>(std::min<uint64_t>(size, remaining));
+  off_t tail = static_cast<off_t>(from + static_cast<off_t>(remaining - want));
+  for (size_t got = 0; got < want;) {
+    ssize_t count = pread(fd, buffer + got, want - got, tail + static_cast<off_t>(got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      setErrorFromErrno();
+      return false;
+    }
+    if (count == 0) return false;  // shortened meanwhile
+    got += static_cast<size_t>(count);
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- keyboard locks
 
 namespace {

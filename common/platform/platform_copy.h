@@ -15,9 +15,10 @@
 // Stops at the input's end and wherever it cannot go on (a file system or
 // descriptor that supports none of it, a failure, an output opened for
 // appending); the caller then reads and writes the rest itself, which also
-// finds the end or the reason. Neither stream may hold bytes of its own:
-// `from` drained, `to` flushed. Returns the number of bytes moved.
-uint64_t copyRest(FILE* from, FILE* to);
+// finds the end or the reason. Moves at most `limit` bytes. Neither stream
+// may hold bytes of its own: `from` drained, `to` flushed. Returns the
+// number of bytes moved.
+uint64_t copyRest(FILE* from, FILE* to, uint64_t limit = UINT64_MAX);
 
 // True when `input` and `output` are one regular file (the same device and
 // inode): copying the one into the other would read back what it writes, on

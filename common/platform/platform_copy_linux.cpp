@@ -2,6 +2,7 @@
 // blocks read and written where those are slower.
 #include "platform/platform_copy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -46,8 +47,8 @@ Method methodFor(int in, int out) {
 
 // One block read and written whole; what a read or write failed to do is
 // left for the caller's own to find.
-ssize_t moveBlock(int in, int out, char* block) {
-  ssize_t count = read(in, block, kBlock);
+ssize_t moveBlock(int in, int out, char* block, size_t most) {
+  ssize_t count = read(in, block, std::min(kBlock, most));
   if (count <= 0) return count;
   for (ssize_t done = 0; done < count;) {
     ssize_t written = write(out, block + done, static_cast<size_t>(count - done));
@@ -62,12 +63,13 @@ ssize_t moveBlock(int in, int out, char* block) {
   return count;
 }
 
-ssize_t moveOnce(Method method, int in, int out, char* block) {
+ssize_t moveOnce(Method method, int in, int out, char* block, uint64_t left) {
+  size_t most = static_cast<size_t>(std::min<uint64_t>(left, kKernelPiece));
   switch (method) {
-    case Method::kBlocks: return moveBlock(in, out, block);
-    case Method::kCopyFileRange: return copy_file_range(in, nullptr, out, nullptr, kKernelPiece, 0);
-    case Method::kSendFile: return sendfile(out, in, nullptr, kKernelPiece);
-    case Method::kSplice: return splice(in, nullptr, out, nullptr, kPipePiece, SPLICE_F_MORE);
+    case Method::kBlocks: return moveBlock(in, out, block, most);
+    case Method::kCopyFileRange: return copy_file_range(in, nullptr, out, nullptr, most, 0);
+    case Method::kSendFile: return sendfile(out, in, nullptr, most);
+    case Method::kSplice: return splice(in, nullptr, out, nullptr, std::min(most, kPipePiece), SPLICE_F_MORE);
     case Method::kNone: break;
   }
   return -1;
@@ -75,7 +77,7 @@ ssize_t moveOnce(Method method, int in, int out, char* block) {
 
 }  // namespace
 
-uint64_t copyRest(FILE* from, FILE* to) {
+uint64_t copyRest(FILE* from, FILE* to, uint64_t limit) {
   const int in = fileno(from);
   const int out = fileno(to);
   Method method = methodFor(in, out);
@@ -84,13 +86,14 @@ uint64_t copyRest(FILE* from, FILE* to) {
   std::unique_ptr<char[]> block;
   if (method == Method::kBlocks) block.reset(new (std::nothrow) char[kBlock]);
   if (method == Method::kBlocks && block == nullptr) return moved;
-  for (;;) {
-    ssize_t count = moveOnce(method, in, out, block.get());
+  while (moved < limit) {
+    ssize_t count = moveOnce(method, in, out, block.get(), limit - moved);
     if (count < 0 && errno == EINTR) continue;
     // The end (0), or anything the caller's own read and write will find.
     if (count <= 0) return moved;
     moved += static_cast<uint64_t>(count);
   }
+  return moved;
 }
 
 bool streamsShareRegularFile(FILE* input, FILE* output) {

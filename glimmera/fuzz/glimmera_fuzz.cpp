@@ -4,7 +4,8 @@
 // redrawing the bottom row. The first byte chooses the terminal: UTF-8 or
 // one byte a cell, line feeds with or without a carriage return, its size.
 // The UTF-8 check is run both ways, a piece at once and a byte at a time; a
-// disagreement is a crash.
+// disagreement is a crash. The input's end is read as a record would be,
+// whole and from its last bytes only, which must agree.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "code_page_437.h"
 #include "glimmera_pager.h"
+#include "glimmera_sauce.h"
 #include "glimmera_screen.h"
 #include "screen_model.h"
 
@@ -46,6 +48,21 @@ bool checkUtf8Both(const uint8_t* data, size_t size) {
   singleValid = singleValid && single.complete();
   if (wholeValid != singleValid) abort();
   return wholeValid;
+}
+
+// The end of the input read whole and from its last bytes only must agree,
+// and the content must lie within the input.
+void checkTrailer(const uint8_t* data, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  SauceTrailer whole = readSauceTrailer(bytes, size, size);
+  if (whole.contentLength > size) abort();
+  size_t tail = std::min(size, SauceRecord::kMaxTrailer);
+  SauceTrailer fromTail = readSauceTrailer(bytes + size - tail, tail, size);
+  if (fromTail.contentLength != whole.contentLength || fromTail.hasRecord != whole.hasRecord) abort();
+  if (whole.hasRecord) {
+    if (whole.record.width() < 1) abort();
+    whole.record.caption();
+  }
 }
 
 class ModelTerminal : public PagerOutput, public PagerPrompt {
@@ -96,6 +113,7 @@ class ModelTerminal : public PagerOutput, public PagerPrompt {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  checkTrailer(data, size);
   if (size == 0) return 0;
   uint8_t choice = data[0];
   bool utf8 = (choice & 1) != 0;
