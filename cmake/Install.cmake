@@ -58,7 +58,7 @@ add_test(NAME install_uninstall
 set_tests_properties(install_uninstall PROPERTIES RUN_SERIAL ON)
 
 # `make package`: a Debian package of the same files under /usr. Its
-# dependencies (the C++ runtime, libvterm) are computed by dpkg-shlibdeps
+# dependencies (the C++ runtime, libvterm, libdeflate) are computed by dpkg-shlibdeps
 # from the programs themselves.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brindle)

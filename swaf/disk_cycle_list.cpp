@@ -38,6 +38,16 @@ bool DiskCycleList::accepts(uint32_t, uint32_t offset, uint32_t length) const {
   return false;
 }
 
+bool DiskCycleList::fits(uint32_t offset, uint32_t length) const {
+  for (const DiskCycle* e = first_; e != nullptr; e = e->next) {
+    if (e->restored) continue;
+    // Relative to the entry's start, free of overflow.
+    uint64_t start = uint64_t(offset) - e->offset;
+    if (offset >= e->offset && start + length <= e->length) return true;
+  }
+  return false;
+}
+
 bool DiskCycleList::record(uint32_t disk, uint32_t offset, uint32_t length) {
   DiskCycle* before = new (std::nothrow) DiskCycle;
   DiskCycle* after = new (std::nothrow) DiskCycle;
@@ -125,19 +135,22 @@ std::string formatted(const char* format, unsigned long a, unsigned long b = 0) 
 
 }  // namespace
 
-Admission admitDisk(DiskCycleList& list, uint32_t expected, uint32_t disk, uint32_t offset,
-                    uint32_t length, uint32_t totalSize, std::string& message) {
+Admission admitDisk(const DiskCycleList& list, uint32_t expected, uint32_t disk, uint32_t offset,
+                    uint32_t length, std::string& message) {
   message.clear();
-  if (!list.accepts(disk, offset, length)) {
+  if (!list.accepts(disk, offset, length) || !list.fits(offset, length)) {
     message = formatted(swaf_text::kAlreadyRead, disk);
-    return Admission::kRefused;
-  }
-  if (list.empty() && !list.record(kNoDisk, totalSize, kNoDisk - totalSize)) {
-    return Admission::kNoMemory;
+    return list.accepts(disk, offset, length) ? Admission::kOverlaps : Admission::kRefused;
   }
   if (disk != expected) {
     message = formatted(swaf_text::kOutOfOrder, disk, expected);
     return Admission::kOutOfOrder;
   }
   return Admission::kExpected;
+}
+
+bool recordDisk(DiskCycleList& list, uint32_t disk, uint32_t offset, uint32_t length,
+                uint32_t totalSize) {
+  if (list.empty() && !list.record(kNoDisk, totalSize, kNoDisk - totalSize)) return false;
+  return list.record(disk, offset, length);
 }

@@ -37,6 +37,10 @@ class DiskCycleList {
   // a missing range, that is, the diskette still has something to give.
   bool accepts(uint32_t disk, uint32_t offset, uint32_t length) const;
 
+  // True when [offset, offset + length) lies wholly within one missing
+  // range: copying it there overwrites nothing already restored.
+  bool fits(uint32_t offset, uint32_t length) const;
+
   // Marks [offset, offset + length) as restored by `disk` in the first missing
   // range that it starts, ends, lies inside or equals; the pieces of that
   // range left over stay missing, expecting disk - 1 in front and disk + 1
@@ -69,15 +73,22 @@ class DiskCycleList {
 // What GET makes of a diskette before it copies the diskette's run.
 enum class Admission {
   kRefused,     // already read: message set, the diskette is not copied
+  kOverlaps,    // part of it already read, part not: it does not fit the set
+                // (damaged, or of another split); message set, not copied
   kExpected,    // the diskette expected
   kOutOfOrder,  // another missing diskette: message set
-  kNoMemory,    // the tracking entries could not be had
 };
 
-// GET's check of a diskette whose header says `disk`, `offset`, `length` and
-// `totalSize`, when `expected` was asked for. Refuses a range already
-// restored; on the first accepted diskette marks everything from `totalSize`
-// on as present (disk kNoDisk). `message` gets the line to show, or stays
-// empty. The caller copies the run and then calls record().
-Admission admitDisk(DiskCycleList& list, uint32_t expected, uint32_t disk, uint32_t offset,
-                    uint32_t length, uint32_t totalSize, std::string& message);
+// GET's check of a diskette whose header says `disk`, `offset` and
+// `length`, when `expected` was asked for. Refuses a range already restored,
+// also in part (its copy would overwrite restored bytes). `message` gets the
+// line to show, or stays empty. The caller copies the run, checks it and
+// then calls recordDisk().
+Admission admitDisk(const DiskCycleList& list, uint32_t expected, uint32_t disk, uint32_t offset,
+                    uint32_t length, std::string& message);
+
+// Records the run of an admitted diskette once its data are known good; on
+// the first diskette also marks everything from `totalSize` on as present
+// (disk kNoDisk). False when there is no memory for the entries.
+bool recordDisk(DiskCycleList& list, uint32_t disk, uint32_t offset, uint32_t length,
+                uint32_t totalSize);

@@ -23,11 +23,10 @@ std::vector<std::string> insertInOrder(DiskCycleList& list, const std::vector<Ru
     log.push_back("ask " + std::to_string(expected));
     const Run& run = runs[disk - 1];
     std::string message;
-    Admission admission = admitDisk(list, expected, disk, run.offset, run.length, totalSize, message);
-    EXPECT_NE(admission, Admission::kNoMemory);
+    Admission admission = admitDisk(list, expected, disk, run.offset, run.length, message);
     if (!message.empty()) log.push_back(message);
     if (admission != Admission::kRefused) {
-      EXPECT_TRUE(list.record(disk, run.offset, run.length));
+      EXPECT_TRUE(recordDisk(list, disk, run.offset, run.length, totalSize));
     }
   }
   log.push_back(list.complete() ? "complete" : "ask " + std::to_string(list.expectedDisk()));
@@ -72,6 +71,11 @@ const OrderCase kOrderCases[] = {
      {5, 4, 3, 2, 1},
      {"ask 1", "Q: Processing disk 5 out of order (was expecting 1).\n", "ask 4", "ask 3", "ask 2",
       "ask 1", "complete"}},
+    // A run that overlaps one already restored (a medium of another split):
+    // copying it would overwrite restored bytes.
+    {"a run over part of a restored one", {{0, 100}, {50, 100}, {100, 100}}, 200, {1, 2, 3},
+     {"ask 1", "ask 2", "Q: Disk 2 has already been read.\n", "ask 2",
+      "Q: Processing disk 3 out of order (was expecting 2).\n", "complete"}},
     {"one disk", {{0, 1000}}, 1000, {1}, {"ask 1", "complete"}},
     {"empty file", {{0, 0}}, 0, {1}, {"ask 1", "complete"}},
     {"file of 4 GiB less one byte", {{0, 0x80000000u}, {0x80000000u, 0x7FFFFFFFu}}, 0xFFFFFFFFu,
@@ -134,8 +138,8 @@ TEST(DiskCycleListTest, AGapInFrontOfDiskZeroIsStillMissing) {
   DiskCycleList list;
   ASSERT_TRUE(list.reset());
   std::string message;
-  ASSERT_EQ(admitDisk(list, 1, 0, 100, 100, 300, message), Admission::kOutOfOrder);
-  ASSERT_TRUE(list.record(0, 100, 100));
+  ASSERT_EQ(admitDisk(list, 1, 0, 100, 100, message), Admission::kOutOfOrder);
+  ASSERT_TRUE(recordDisk(list, 0, 100, 100, 300));
   EXPECT_EQ(list.expectedDisk(), kNoDisk);
   EXPECT_FALSE(list.complete());
   EXPECT_FALSE(list.entries()[0].restored);

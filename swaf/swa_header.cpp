@@ -10,6 +10,8 @@ namespace {
 // Field offsets within the 128 bytes.
 constexpr size_t kSignatureAt = 86;
 constexpr size_t kFormatAt = 90;
+constexpr size_t kChecksumLowAt = 91;
+constexpr size_t kChecksumHighAt = 126;
 constexpr size_t kNameAt = 93;
 constexpr size_t kTotalSizeAt = 106;
 constexpr size_t kDateAt = 110;
@@ -61,6 +63,8 @@ void SwaHeader::encode(uint8_t bytes[kSwaHeaderSize]) const {
   putLe32(bytes + kDiskNumberAt, diskNumber);
   putLe32(bytes + kDataOffsetAt, dataOffset);
   putLe32(bytes + kDataLengthAt, dataLength);
+  putLe16(bytes + kChecksumLowAt, static_cast<uint16_t>(checksum));
+  putLe16(bytes + kChecksumHighAt, static_cast<uint16_t>(checksum >> 16));
 }
 
 void SwaHeader::decode(const uint8_t bytes[kSwaHeaderSize]) {
@@ -76,9 +80,15 @@ void SwaHeader::decode(const uint8_t bytes[kSwaHeaderSize]) {
   diskNumber = getLe32(bytes + kDiskNumberAt);
   dataOffset = getLe32(bytes + kDataOffsetAt);
   dataLength = getLe32(bytes + kDataLengthAt);
+  checksum = uint32_t(getLe16(bytes + kChecksumLowAt)) | uint32_t(getLe16(bytes + kChecksumHighAt)) << 16;
 }
 
 bool SwaHeader::isSwaHeader() const { return signature == kSwaSignature && format == kSwaFormat; }
+
+bool SwaHeader::hasSwaBanner() const {
+  static constexpr char kStart[] = "SWA file containing ";
+  return memcmp(banner, kStart, sizeof kStart - 1) == 0;
+}
 
 bool SwaHeader::sameSet(const SwaHeader& other) const {
   return isSwaHeader() && other.isSwaHeader() && memcmp(name, other.name, kSwaNameSize) == 0 &&

@@ -24,6 +24,10 @@ struct SwaHeader {
   uint32_t diskNumber = 0;
   uint32_t dataOffset = 0;
   uint32_t dataLength = 0;
+  // The checksum of the file (see swaf_checksum.h), 0 when none is stored:
+  // its low half at offset 91, its high half at offset 126, the two fields
+  // that readers of the format pass over.
+  uint32_t checksum = 0;
 
   // Starts the header of a new set: everything zero, then the signature, the
   // format, the stored file's name part and disk 1. A name part longer than
@@ -40,12 +44,16 @@ struct SwaHeader {
   // The 128 bytes as they stand in the file.
   void encode(uint8_t bytes[kSwaHeaderSize]) const;
 
-  // Reads the fields from 128 bytes of a file (reserved bytes are ignored;
-  // `name` and `banner` always end with a zero byte in memory).
+  // Reads the fields from 128 bytes of a file (`name` and `banner` always
+  // end with a zero byte in memory).
   void decode(const uint8_t bytes[kSwaHeaderSize]);
 
   // True when the signature and the format are those of an SWA file.
   bool isSwaHeader() const;
+
+  // True when the banner starts as a writer starts it: a header whose
+  // signature or format was damaged is still told from another file.
+  bool hasSwaBanner() const;
 
   // True when `other` was written in the same PUT run as this one: same
   // signature, format, name, total size and last-write stamp.

@@ -42,6 +42,7 @@ TEST(SwaHeaderTest, EveryByteOfTheEncodedHeader) {
   header.diskNumber = 0x0A0B0C0D;
   header.dataOffset = 0x11223344;
   header.dataLength = 0x55667788;
+  header.checksum = 0xC1C2C3C4;
   header.buildBanner("REPORT.DOC");
   uint8_t bytes[kSwaHeaderSize];
   memset(bytes, 0xEE, sizeof bytes);
@@ -53,7 +54,7 @@ TEST(SwaHeaderTest, EveryByteOfTheEncodedHeader) {
   const uint8_t tail[] = {
       0xAD, 0x1C, 0xD9, 0xBA,                                        // 86 signature
       0x01,                                                          // 90 format
-      0x00, 0x00,                                                    // 91 reserved
+      0xC4, 0xC3,                                                    // 91 checksum, low half
       'R', 'E', 'P', 'O', 'R', 'T', '.', 'D', 'O', 'C', 0, 0, 0,     // 93 name
       0x04, 0x03, 0x02, 0x01,                                        // 106 totalSize
       0xD5, 0x1A,                                                    // 110 date
@@ -61,7 +62,7 @@ TEST(SwaHeaderTest, EveryByteOfTheEncodedHeader) {
       0x0D, 0x0C, 0x0B, 0x0A,                                        // 114 diskNumber
       0x44, 0x33, 0x22, 0x11,                                        // 118 dataOffset
       0x88, 0x77, 0x66, 0x55,                                        // 122 dataLength
-      0x00, 0x00,                                                    // 126 reserved
+      0xC2, 0xC1,                                                    // 126 checksum, high half
   };
   static_assert(sizeof tail == kSwaHeaderSize - kSwaBannerSize);
   memcpy(expected + kSwaBannerSize, tail, sizeof tail);
@@ -78,6 +79,7 @@ TEST(SwaHeaderTest, EveryByteOfTheEncodedHeader) {
   EXPECT_EQ(back.lastWriteDate, header.lastWriteDate);
   EXPECT_EQ(back.lastWriteTime, header.lastWriteTime);
   EXPECT_EQ(back.diskNumber, header.diskNumber);
+  EXPECT_EQ(back.checksum, header.checksum);
   EXPECT_EQ(back.dataOffset, header.dataOffset);
   EXPECT_EQ(back.dataLength, header.dataLength);
 }

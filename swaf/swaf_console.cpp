@@ -62,6 +62,8 @@ bool obtainTransferBuffer() {
   return transferBuffer != nullptr;
 }
 
+uint64_t largestCopyPiece() { return toTerminal() ? kTransferSize : UINT64_MAX; }
+
 FILE* openToRead(const char* name) { return openShared(name, "rbn,dwr"); }
 
 bool waitForDisk(uint32_t disk, const char* drive) {

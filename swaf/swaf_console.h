@@ -25,6 +25,12 @@ extern char* transferBuffer;
 // Obtains transferBuffer; false when there is no memory for it.
 bool obtainTransferBuffer();
 
+// The largest piece a copy moves at a time: on a terminal one chunk of
+// kTransferSize bytes, so that the percentage moves on as on a diskette
+// drive of old, even on a medium smaller than the buffer; elsewhere no
+// limit (nothing is drawn, and large pieces are fast).
+uint64_t largestCopyPiece();
+
 // Opens an existing regular file to read, others may read but not write
 // it. A directory, a FIFO or a device is refused at once with "Access
 // denied", never waited on. Null with the current error number set on

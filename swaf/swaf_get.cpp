@@ -8,16 +8,23 @@
 #include "exit_status.h"
 #include "prompts.h"
 #include "swa_header.h"
+#include "swaf_checksum.h"
 #include "swaf_console.h"
 #include "swaf_texts.h"
 
 namespace {
 
-// Prepares the restored file: asks before an existing one is to be replaced,
-// then creates the new file beside it that takes its place once complete.
-// False with `status` the exit status GET ends with.
+// Prepares the restored file: refuses what may not be replaced (a
+// directory, a FIFO, a device, a read-only file) before anything is asked
+// or written, asks before an existing file is to be replaced, then creates
+// the new file beside it that takes its place once complete. False with
+// `status` the exit status GET ends with.
 bool createRestoredFile(const char* file, ReplacementFile& restored, int& status) {
   status = 1;
+  if (!ReplacementFile::mayReplace(file)) {
+    reportFailure(stdout, file);
+    return false;
+  }
   uint16_t attributes = 0;
   if (!overwriteAll && getAttributes(file, attributes) == 0 &&
       (attributes & kAttrDirectory) == 0) {
@@ -58,13 +65,56 @@ HeaderVerdict judgeHeader(const uint8_t* bytes, size_t got, int64_t fileSize, bo
   return runMatches ? HeaderVerdict::kUsable : HeaderVerdict::kDamaged;
 }
 
+ChecksumVerdict checkMedium(const SwaHeader& header, uint32_t dataCrc, uint64_t dataLength) {
+  if (header.checksum == 0) return ChecksumVerdict::kNone;
+  return swaChecksum(header, dataCrc, dataLength) == header.checksum ? ChecksumVerdict::kMatches
+                                                                      : ChecksumVerdict::kDiffers;
+}
+
 namespace {
 
 // What became of one medium.
 enum class Reading { kRead, kAskAgain, kFatal };
 
+// Reports a failure to read the SWA file's data: the run ends.
+Reading dataReadFailure(const std::string& swaPath) {
+  breakProgress();
+  reportFailure(stderr, swaPath.c_str());
+  return Reading::kFatal;
+}
+
+// Reads the whole data run of a medium that is refused for what its header
+// says, to tell damage (its checksum differs: the medium is named as
+// damaged) from a medium that is whole but does not fit (another set).
+// kAskAgain when it is damaged, kRead when its data are as written.
+Reading checkWholeMedium(FILE* swa, const std::string& swaPath, const SwaHeader& header) {
+  ChecksumOfCopy checksum(nullptr);
+  uint64_t at = kSwaHeaderSize;
+  if (fseeko(swa, kSwaHeaderSize, SEEK_SET) != 0) {
+    setErrorFromErrno();
+    return dataReadFailure(swaPath);
+  }
+  for (;;) {
+    size_t got = fread(transferBuffer, 1, kTransferBufferSize, swa);
+    checksum.moved(transferBuffer, got);
+    at += got;
+    if (got < kTransferBufferSize) break;
+  }
+  if (ferror(swa)) {
+    setErrorFromErrno();
+    return dataReadFailure(swaPath);
+  }
+  if (checkMedium(header, checksum.crc(), at - kSwaHeaderSize) != ChecksumVerdict::kDiffers) {
+    return Reading::kRead;
+  }
+  printf(swaf_text::kDamagedChecksum, static_cast<unsigned long>(header.diskNumber));
+  return Reading::kAskAgain;
+}
+
 // Reads the header of the SWA file that is open as `swa` and judges it
-// (judgeHeader), saying why a medium is refused.
+// (judgeHeader), saying why a medium is refused. A medium whose header
+// still looks like a writer's and carries a checksum is refused as damaged
+// where its checksum shows that something on it changed.
 Reading readHeader(FILE* swa, const std::string& swaPath, bool haveSet, const SwaHeader& set,
                    SwaHeader& header) {
   uint8_t bytes[kSwaHeaderSize] = {};
@@ -77,9 +127,17 @@ Reading readHeader(FILE* swa, const std::string& swaPath, bool haveSet, const Sw
             shownName(swaPath.c_str(), stderr).c_str());
     return Reading::kFatal;
   }
-  switch (judgeHeader(bytes, got, size, haveSet, set, header)) {
+  HeaderVerdict verdict = judgeHeader(bytes, got, size, haveSet, set, header);
+  if (verdict == HeaderVerdict::kUsable) return Reading::kRead;
+  bool mayBeDamaged = got == kSwaHeaderSize && header.checksum != 0 &&
+                      (header.isSwaHeader() || header.hasSwaBanner());
+  if (mayBeDamaged) {
+    Reading reading = checkWholeMedium(swa, swaPath, header);
+    if (reading != Reading::kRead) return reading;
+  }
+  switch (verdict) {
     case HeaderVerdict::kUsable:
-      return Reading::kRead;
+      break;
     case HeaderVerdict::kNotSwaFile:
       printf(swaf_text::kNotSwaFile, shownName(swaPath.c_str(), stdout).c_str());
       break;
@@ -93,19 +151,33 @@ Reading readHeader(FILE* swa, const std::string& swaPath, bool haveSet, const Sw
   return Reading::kAskAgain;
 }
 
-// Copies the run of the SWA file to its place in the restored file. Returns
-// false after reporting a fatal failure.
-bool copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const char* file,
-             const SwaHeader& header, uint32_t& restoredBytes) {
+// Copies the run of the SWA file to its place in the restored file and
+// checks it against the medium's checksum as it goes. kRead when the run
+// is in place and may be recorded; kAskAgain when the medium is damaged
+// (its range stays missing); kFatal after reporting a failure that ends
+// the run.
+Reading copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const char* file,
+                const SwaHeader& header, uint32_t restoredBytes) {
   showProgressStart(swaf_text::kGetProgress, file, header.diskNumber);
   uint64_t copied = 0;
   PercentShown percent(restoredBytes, header.totalSize);
+  ChecksumOfCopy checksum(&percent);
   CopyStop stop = copyBetweenFiles(swa, kSwaHeaderSize, restored, header.dataOffset,
-                                   header.dataLength, transferBuffer, kTransferBufferSize, copied,
-                                   &percent);
+                                   header.dataLength, transferBuffer, kTransferBufferSize,
+                                   largestCopyPiece(), copied, &checksum);
   if (stop == CopyStop::kComplete) {
-    restoredBytes += header.dataLength;
-    return true;
+    switch (checkMedium(header, checksum.crc(), header.dataLength)) {
+      case ChecksumVerdict::kMatches:
+        return Reading::kRead;
+      case ChecksumVerdict::kNone:
+        breakProgress();
+        printf(swaf_text::kNotChecked, static_cast<unsigned long>(header.diskNumber));
+        return Reading::kRead;
+      case ChecksumVerdict::kDiffers:
+        breakProgress();
+        printf(swaf_text::kDamagedChecksum, static_cast<unsigned long>(header.diskNumber));
+        return Reading::kAskAgain;
+    }
   }
   breakProgress();
   if (stop == CopyStop::kWriteFailed && currentError() == kErrorNoSpace) {
@@ -115,7 +187,18 @@ bool copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const char* 
     if (stop == CopyStop::kSourceEnded) setCurrentError(kErrorReadFault);
     reportFailure(stderr, stop == CopyStop::kWriteFailed ? file : swaPath.c_str());
   }
-  return false;
+  return Reading::kFatal;
+}
+
+// Puts the complete file in the target's place: exactly as long as the set
+// says (a damaged medium refused on the way may have written beyond), with
+// the stored file's date.
+bool commitRestoredFile(ReplacementFile& restored, const SwaHeader& set) {
+  if (!setFileLength(restored.stream(), set.totalSize)) return false;
+  // A date the header cannot give back leaves the file with the time of
+  // its restoring, as before.
+  setLastWriteStamp(restored.stream(), set.lastWriteDate, set.lastWriteTime);
+  return restored.commit();
 }
 
 }  // namespace
@@ -153,30 +236,36 @@ int swafGet(const char* file, const std::string& swaPath, const char* drive) {
     setvbuf(swa, nullptr, _IONBF, 0);
     SwaHeader header;
     Reading reading = readHeader(swa, swaPath, haveSet, set, header);
-    std::string message;
-    Admission admission = Admission::kRefused;
     if (reading == Reading::kRead) {
-      admission = admitDisk(list, expected, header.diskNumber, header.dataOffset,
-                            header.dataLength, header.totalSize, message);
-      fputs(message.c_str(), stdout);
-    }
-    bool copied = false;
-    if (admission == Admission::kExpected || admission == Admission::kOutOfOrder) {
-      if (!haveSet) set = header;
-      haveSet = true;
-      copied = copyRun(swa, swaPath, restored.stream(), file, header, restoredBytes);
-      if (!copied) reading = Reading::kFatal;
+      std::string message;
+      Admission admission = admitDisk(list, expected, header.diskNumber, header.dataOffset,
+                                      header.dataLength, message);
+      // A run over part of what is restored: a damaged medium is named as such.
+      reading = admission == Admission::kOverlaps && header.checksum != 0
+                    ? checkWholeMedium(swa, swaPath, header)
+                    : Reading::kRead;
+      if (reading == Reading::kRead) fputs(message.c_str(), stdout);
+      if (admission == Admission::kRefused || admission == Admission::kOverlaps) {
+        if (reading == Reading::kRead) reading = Reading::kAskAgain;
+      } else {
+        reading = copyRun(swa, swaPath, restored.stream(), file, header, restoredBytes);
+      }
     }
     fclose(swa);
     if (reading == Reading::kFatal) return 1;
-    if (admission == Admission::kNoMemory ||
-        (copied && !list.record(header.diskNumber, header.dataOffset, header.dataLength))) {
+    if (reading == Reading::kAskAgain) continue;
+    // Only a medium whose data are known good joins the set and fills its range.
+    if (!recordDisk(list, header.diskNumber, header.dataOffset, header.dataLength,
+                    header.totalSize)) {
       fputs(swaf_text::kNoRecordMemory, stderr);
       return 1;
     }
+    if (!haveSet) set = header;
+    haveSet = true;
+    restoredBytes += header.dataLength;
   }
   endProgress();
-  if (!restored.commit()) {
+  if (!commitRestoredFile(restored, set)) {
     reportFailure(stderr, file);
     return 1;
   }

@@ -23,6 +23,17 @@ enum class HeaderVerdict {
 HeaderVerdict judgeHeader(const uint8_t* bytes, size_t got, int64_t fileSize, bool haveSet,
                           const SwaHeader& set, SwaHeader& header);
 
+// What a medium's checksum says of its data.
+enum class ChecksumVerdict {
+  kMatches,  // the header and the data are as they were written
+  kNone,     // the medium carries no checksum (an earlier writer's)
+  kDiffers,  // something on the medium changed since it was written
+};
+
+// Judges the medium with `header` and `dataLength` data bytes behind it,
+// whose CRC-32 is `dataCrc`, by the checksum it carries.
+ChecksumVerdict checkMedium(const SwaHeader& header, uint32_t dataCrc, uint64_t dataLength);
+
 // Restores `file` from `swaPath` on each medium of the set, asking for the
 // media in `drive`. Returns the exit status: 0 when the file is restored or
 // the user declined to overwrite it, 1 otherwise.

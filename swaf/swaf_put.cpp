@@ -6,6 +6,7 @@
 #include "platform/platform_media.h"
 #include "prompts.h"
 #include "swa_header.h"
+#include "swaf_checksum.h"
 #include "swaf_console.h"
 #include "swaf_texts.h"
 
@@ -95,16 +96,19 @@ enum class Copy { kComplete, kFull, kFailed };
 
 // Copies the stored file from header.dataOffset onto the medium behind the
 // header until the file is complete or the medium full, and sets
-// header.dataLength to what reached the medium. Exactly totalSize bytes are
-// stored: a file that grows meanwhile is cut there, one that shrinks is a
-// read failure (reported).
+// header.dataLength to what reached the medium and header.checksum to the
+// checksum of the medium. Exactly totalSize bytes are stored: a file that
+// grows meanwhile is cut there, one that shrinks is a read failure
+// (reported).
 Copy copyOntoDisk(FILE* stored, const char* file, FILE* swa, SwaHeader& header) {
   uint64_t copied = 0;
   PercentShown percent(header.dataOffset, header.totalSize);
+  ChecksumOfCopy checksum(&percent);
   CopyStop stop = copyBetweenFiles(stored, header.dataOffset, swa, kSwaHeaderSize,
                                    header.totalSize - header.dataOffset, transferBuffer,
-                                   kTransferBufferSize, copied, &percent);
+                                   kTransferBufferSize, largestCopyPiece(), copied, &checksum);
   header.dataLength = static_cast<uint32_t>(copied);
+  header.checksum = swaChecksum(header, checksum.crc(), header.dataLength);
   switch (stop) {
     case CopyStop::kComplete:
       return Copy::kComplete;
@@ -155,6 +159,9 @@ int swafPut(const char* file, const std::string& swaPath, const char* drive, con
     // buffer would be counted as stored and never reach the medium.
     setvbuf(swa, nullptr, _IONBF, 0);
     header.buildBanner(namePart);
+    // Until the medium is finished its header claims no data and no
+    // checksum, as a medium cut short shows it.
+    header.checksum = 0;
     if (!writeHeader(swa, header)) {
       fclose(swa);
       deleteFile(swaPath.c_str());

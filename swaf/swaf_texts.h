@@ -64,6 +64,9 @@ constexpr char kOutOfOrder[] = "Q: Processing disk %lu out of order (was expecti
 constexpr char kOtherSet[] = "Q: Disk %lu belongs to another set.\n";
 constexpr char kNotSwaFile[] = "Q: %s is not an SWA file.\n";
 constexpr char kDamaged[] = "Q: Disk %lu is damaged: its data does not match its header.\n";
+constexpr char kDamagedChecksum[] = "Q: Disk %lu is damaged: its data do not match their checksum.\n";
+constexpr char kNotChecked[] =
+    "Q: Disk %lu carries no checksum: its data could not be checked.\n";
 constexpr char kNoTrackingMemory[] = "Q: Cannot allocate memory for disk cycle tracking.\n";
 constexpr char kNoRecordMemory[] = "Q: Cannot register further disk cycles.\n";
 

@@ -7,13 +7,18 @@
 // the last diskette left there into its own "diskette" directory, or puts
 // the diskette that GET is to read there.
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -61,9 +66,17 @@ std::vector<std::string> namesIn(const std::string& directory) {
   return names;
 }
 
-// The 128 header bytes a diskette of the stored file `path` must carry.
+// CRC-32 as zip computes it.
+uint32_t crc32Of(const std::string& bytes) {
+  return libdeflate_crc32(0, bytes.data(), bytes.size());
+}
+
+// The 128 header bytes a diskette of the stored file `path` must carry,
+// `run` its data: its checksum is the CRC-32 of the header with the
+// checksum's two fields zero and of the data.
 std::string expectedHeader(const std::string& path, const std::string& name, uint32_t totalSize,
-                           uint32_t disk, uint32_t offset, uint32_t length) {
+                           uint32_t disk, uint32_t offset, const std::string& run) {
+  const uint32_t length = static_cast<uint32_t>(run.size());
   std::string bytes(128, '\0');
   char banner[86];
   snprintf(banner, sizeof banner, "SWA file containing %-13s, disk %08x.\n\x1A", name.c_str(), disk);
@@ -82,6 +95,9 @@ std::string expectedHeader(const std::string& path, const std::string& name, uin
   put32(bytes, 114, disk);
   put32(bytes, 118, offset);
   put32(bytes, 122, length);
+  const uint32_t checksum = crc32Of(bytes + run);
+  put16(bytes, 91, static_cast<uint16_t>(checksum));
+  put16(bytes, 126, static_cast<uint16_t>(checksum >> 16));
   return bytes;
 }
 
@@ -185,8 +201,8 @@ class SwafTransferTest : public ::testing::Test {
       uint32_t offset = (disk - 1) * room;
       uint32_t length = disk < disks ? room : data.size() - offset;
       ASSERT_EQ(swa.size(), 128 + length);
-      EXPECT_EQ(swa.substr(0, 128),
-                expectedHeader(stored, "big.dat", data.size(), disk, offset, length));
+      EXPECT_EQ(swa.substr(0, 128), expectedHeader(stored, "big.dat", data.size(), disk, offset,
+                                                   data.substr(offset, length)));
       EXPECT_EQ(swa.substr(128), data.substr(offset, length));
     }
   }
@@ -294,7 +310,7 @@ TEST_F(SwafTransferTest, OneDisketteSetsFromAScript) {
     EXPECT_EQ(put.status, 0) << put.out << put.err;
     std::string swa = TempDir::read(medium());
     ASSERT_EQ(swa.size(), 128 + size);
-    EXPECT_EQ(swa.substr(0, 128), expectedHeader(stored, "big.dat", size, 1, 0, size));
+    EXPECT_EQ(swa.substr(0, 128), expectedHeader(stored, "big.dat", size, 1, 0, data));
 
     ProgramResult get = runProgram("swaf", {"/get", "restored/big.dat"}, runOptions());
     EXPECT_EQ(get.status, 0) << get.out << get.err;
@@ -354,6 +370,9 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
   put32(gap, 114, 0);
   put32(gap, 118, 1000);
   put32(gap, 122, 2000);
+  // Written as by a writer of no checksums, so that the header counts.
+  put16(gap, 91, 0);
+  put16(gap, 126, 0);
   dir.write("A/gap.swa", gap.substr(0, 128) + gap.substr(128 + 1000));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -512,13 +531,17 @@ TEST_F(SwafTransferTest, GetOverwriteQuestion) {
 }
 
 // A diskette that is no SWA file, or whose data disagree with its header,
-// is refused and the same diskette asked for again.
+// is refused and the same diskette asked for again; without a checksum on
+// it, the header tells.
 TEST_F(SwafTransferTest, RefusesDamagedDiskettes) {
   const std::string data = randomBytes(3000, 14);
   dir.write("big.dat", data);
   ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
   fs::rename(medium(), diskette(1));
   std::string good = TempDir::read(diskette(1));
+  put16(good, 91, 0);
+  put16(good, 126, 0);
+  dir.write("disks/1.swa", good);
   dir.write("disks/short.swa", good.substr(0, 100));
   dir.write("disks/cut.swa", good.substr(0, 2000));
   dir.write("disks/long.swa", good + "trailing bytes");
@@ -641,6 +664,15 @@ TEST_F(SwafTransferTest, GetKeepsTheOldFileUntilTheRestoreIsComplete) {
       {"SIGTERM", 0, SIGTERM, 2, 128 + SIGTERM},
       {"SIGQUIT", 0, SIGQUIT, 2, 128 + SIGQUIT},
       {"SIGHUP", 0, SIGHUP, 2, 128 + SIGHUP},
+      // Every other signal whose default action ends the program.
+      {"SIGUSR1", 0, SIGUSR1, 2, 128 + SIGUSR1},
+      {"SIGUSR2", 0, SIGUSR2, 2, 128 + SIGUSR2},
+      {"SIGALRM", 0, SIGALRM, 2, 128 + SIGALRM},
+      {"SIGXCPU", 0, SIGXCPU, 2, 128 + SIGXCPU},
+      {"SIGABRT", 0, SIGABRT, 2, 128 + SIGABRT},
+      {"SIGVTALRM", 0, SIGVTALRM, 2, 128 + SIGVTALRM},
+      {"SIGPWR", 0, SIGPWR, 2, 128 + SIGPWR},
+      {"a real-time signal", 0, SIGRTMIN + 3, 2, 128 + SIGRTMIN + 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -790,6 +822,286 @@ TEST_F(SwafTransferTest, ProgressLinesToAFile) {
             "SWAF    V1.18 Transfer files using floppy disks.\n"
             "Insert disk 1 in A: and press any key : \n"
             "100%restored/big.dat (Disc 1)\n");
+}
+
+// The SWA files of a PUT of `data` as big.dat onto three media, each
+// flipped in one byte in turn: in the data of each diskette and in each
+// field of a header. GET names the damaged diskette, asks for it again and
+// restores the good one in its place; the old file stays until then.
+TEST_F(SwafTransferTest, DamagedMediaAreNamedAndAskedForAgain) {
+  const std::string data = randomBytes(12000, 31);
+  dir.write("big.dat", data);
+  putOntoDiskettes(5120, 3);
+  struct Case {
+    const char* title;
+    int disk;          // the diskette damaged
+    size_t at;         // the byte flipped, or the new length when cut
+    uint8_t flip;      // 0: the file is cut at `at` (or longer, with bytes added)
+    int named;         // the disk number the message names
+  } cases[] = {
+      {"data of disk 1", 1, 128 + 4000, 0x10, 1},
+      {"data of disk 2", 2, 128, 0x01, 2},
+      {"data of disk 3, its last byte", 3, 128 + 2015, 0x80, 3},
+      {"banner", 2, 10, 0x20, 2},
+      {"signature", 2, 87, 0x01, 2},
+      {"format", 1, 90, 0x02, 1},
+      {"checksum, low half", 3, 91, 0x01, 3},
+      {"name", 2, 95, 0x01, 2},
+      {"name of the first diskette", 1, 95, 0x01, 1},
+      {"total size", 3, 107, 0x01, 3},
+      {"date", 2, 110, 0x01, 2},
+      {"time", 1, 112, 0x01, 1},
+      {"disk number", 1, 114, 0x04, 5},
+      {"data offset over a restored run", 2, 119, 0x01, 2},
+      {"data offset", 1, 119, 0x01, 1},
+      {"data length", 2, 122, 0x01, 2},
+      {"checksum, high half", 1, 127, 0x40, 1},
+      {"cut short", 2, 3000, 0, 2},
+      {"bytes added", 3, 128 + 2016 + 7, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string damaged = TempDir::read(diskette(c.disk));
+    if (c.flip != 0) {
+      damaged[c.at] = static_cast<char>(damaged[c.at] ^ c.flip);
+    } else {
+      damaged.resize(c.at, 'x');
+    }
+    dir.write("disks/damaged.swa", damaged);
+    dir.write("restored/big.dat", "old");
+    PtyDriver pty;
+    ASSERT_TRUE(pty.start("swaf", {"/get", "/over", "restored/big.dat"}, ptyOptions()));
+    bool damagedGiven = false;
+    for (int disk = 1; disk <= 3;) {
+      ASSERT_TRUE(pty.waitFor("Insert disk " + std::to_string(disk) + " in A: and press any key : "))
+          << pty.output();
+      EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), "old");
+      bool giveDamaged = disk == c.disk && !damagedGiven;
+      fs::copy_file(giveDamaged ? dir.file("disks/damaged.swa") : diskette(disk), medium(),
+                    fs::copy_options::overwrite_existing);
+      damagedGiven = damagedGiven || giveDamaged;
+      pty.type(" ");
+      if (!giveDamaged) ++disk;
+    }
+    EXPECT_EQ(pty.waitExit(), 0) << pty.output();
+    const std::string message = "Q: Disk " + std::to_string(c.named) +
+                                " is damaged: its data do not match their checksum.\r\n";
+    EXPECT_NE(pty.output().find(message), std::string::npos) << pty.output();
+    EXPECT_EQ(pty.output().find("no checksum"), std::string::npos) << pty.output();
+    std::vector<int> asked = {1, 2, 3};
+    asked.insert(asked.begin() + c.disk, c.disk);
+    EXPECT_EQ(promptedDisks(pty.output()), asked);
+    EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
+    EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"big.dat"}));
+  }
+}
+
+// A run that ends with a damaged diskette refused and no other given ends
+// with status 1 and leaves the old file as it was, nothing beside it.
+TEST_F(SwafTransferTest, ARunEndingWithADamagedMediumFails) {
+  dir.write("big.dat", randomBytes(3000, 32));
+  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  std::string swa = TempDir::read(medium());
+  swa[2000] = static_cast<char>(swa[2000] ^ 1);
+  dir.write("A/big.swa", swa);
+  dir.write("restored/big.dat", "old");
+  ProgramResult r = runProgram("swaf", {"/get", "/over", "restored/big.dat"}, runOptions());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Q: Disk 1 is damaged: its data do not match their checksum.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.err, "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n");
+  EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), "old");
+  EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"big.dat"}));
+}
+
+// SWA files as the first writers made them, both checksum fields zero (the
+// headers built here byte by byte): restored as before, each diskette with
+// a note that it could not be checked.
+TEST_F(SwafTransferTest, MediaWithoutAChecksumAreRestoredWithANote) {
+  const std::string data = randomBytes(7000, 33);
+  const std::string stored = dir.write("big.dat", data);
+  const uint32_t split = 4000;
+  for (int disk = 1; disk <= 2; ++disk) {
+    const uint32_t offset = disk == 1 ? 0 : split;
+    const std::string run = disk == 1 ? data.substr(0, split) : data.substr(split);
+    std::string header = expectedHeader(stored, "big.dat", data.size(), disk, offset, run);
+    put16(header, 91, 0);
+    put16(header, 126, 0);
+    dir.write("disks/" + std::to_string(disk) + ".swa", header + run);
+  }
+  std::string output = getFromDiskettes({diskette(2), diskette(1)});
+  EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
+  for (int disk : {2, 1}) {
+    const std::string note = "Q: Disk " + std::to_string(disk) +
+                             " carries no checksum: its data could not be checked.\r\n";
+    EXPECT_NE(output.find(note), std::string::npos) << output;
+  }
+}
+
+// The restored file has the stored file's date, as the header holds it (to
+// two seconds), whatever the date of its restoring; PUT then GET of a file
+// of one diskette and of three.
+TEST_F(SwafTransferTest, TheRestoredFileKeepsItsDate) {
+  struct tm local = {};
+  local.tm_year = 2001 - 1900;
+  local.tm_mon = 1;
+  local.tm_mday = 3;
+  local.tm_hour = 4;
+  local.tm_min = 5;
+  local.tm_sec = 7;
+  local.tm_isdst = -1;
+  const time_t stamp = mktime(&local);
+  for (size_t size : {size_t(3000), size_t(12000)}) {
+    SCOPED_TRACE(size);
+    const std::string data = randomBytes(size, 34);
+    const std::string stored = dir.write("big.dat", data);
+    fs::last_write_time(stored, std::chrono::file_clock::from_sys(
+                                    std::chrono::system_clock::from_time_t(stamp)));
+    const int disks = size > 5000 ? 3 : 1;
+    putOntoDiskettes(5120, disks);
+    dir.write("restored/big.dat", "old");
+    std::vector<std::string> order;
+    for (int disk = 1; disk <= disks; ++disk) order.push_back(diskette(disk));
+    PtyDriver pty;
+    ASSERT_TRUE(pty.start("swaf", {"/get", "/over", "restored/big.dat"}, ptyOptions()));
+    for (const std::string& swa : order) {
+      ASSERT_TRUE(pty.waitFor("and press any key : ")) << pty.output();
+      fs::copy_file(swa, medium(), fs::copy_options::overwrite_existing);
+      pty.type(" ");
+    }
+    EXPECT_EQ(pty.waitExit(), 0) << pty.output();
+    EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
+    struct stat status;
+    ASSERT_EQ(stat(dir.file("restored/big.dat").c_str(), &status), 0);
+    EXPECT_LE(std::abs(static_cast<long>(status.st_mtime - stamp)), 1L);
+    fs::remove(medium());
+  }
+}
+
+// The percentages in the order a terminal receives them, after the
+// progress line of the first diskette.
+std::vector<int> percentSequence(const std::string& output, const std::string& line) {
+  std::vector<int> percentages;
+  size_t at = output.find(line);
+  if (at == std::string::npos) return percentages;
+  at += line.size();
+  while (at + 3 < output.size() && isdigit(static_cast<unsigned char>(output[at]))) {
+    size_t end = output.find("%\r", at);
+    if (end == std::string::npos || end - at > 3) break;
+    percentages.push_back(std::stoi(output.substr(at, end - at)));
+    at = end + 2;
+  }
+  return percentages;
+}
+
+// On a terminal every step of 32,767 bytes shows its percentage, PUT and
+// GET alike: a file of 30 such steps, on one medium.
+TEST_F(SwafTransferTest, PercentagesOnATerminalMoveEveryChunk) {
+  const std::vector<int> steps = {3,  6,  10, 13, 16, 20, 23, 26, 30, 33, 36, 40, 43, 46, 50,
+                                  53, 56, 60, 63, 66, 70, 73, 76, 80, 83, 86, 90, 93, 96, 100};
+  dir.write("big.dat", randomBytes(983010, 35));
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"/put", "big.dat"}, "  % A:big.swa (Disk 1)\r"},
+      {{"/get", "restored/big.dat"}, "  % restored/big.dat (Disc 1)\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    PtyDriver pty;
+    ASSERT_TRUE(pty.start("swaf", c.args, ptyOptions())) << pty.error();
+    ASSERT_TRUE(pty.waitFor("and press any key : "));
+    pty.type(" ");
+    EXPECT_EQ(pty.waitExit(), 0) << pty.output();
+    EXPECT_EQ(percentSequence(pty.output(), c.line), steps) << pty.output();
+  }
+}
+
+// A FIFO, a socket or a device at the restored name is "Access denied",
+// before any question and before anything is written: it stays as it was,
+// and nothing is left beside it.
+TEST_F(SwafTransferTest, SpecialFilesAtTheRestoredNameAreRefused) {
+  dir.write("big.dat", randomBytes(3000, 36));
+  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  struct Case {
+    const char* title;
+    mode_t type;
+    dev_t device;
+    bool rootOnly;
+  } cases[] = {
+      {"FIFO", S_IFIFO, 0, false},
+      {"socket", S_IFSOCK, 0, false},
+      {"character device", S_IFCHR, makedev(1, 3), true},
+  };
+  const std::string target = dir.file("restored/big.dat");
+  for (const Case& c : cases) {
+    if (c.rootOnly && geteuid() != 0) continue;
+    for (bool over : {false, true}) {
+      SCOPED_TRACE(std::string(c.title) + (over ? ", /over" : ""));
+      ASSERT_EQ(mknod(target.c_str(), c.type | 0600, c.device), 0) << strerror(errno);
+      std::vector<std::string> args = {"/get", "restored/big.dat"};
+      if (over) args.push_back("/over");
+      ProgramResult r = runProgram("swaf", args, runOptions());
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n"
+                       "Access denied \"restored/big.dat\"\n");
+      struct stat status;
+      ASSERT_EQ(lstat(target.c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & S_IFMT, c.type);
+      EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"big.dat"}));
+      fs::remove(target);
+    }
+  }
+}
+
+// GET over a set-ID program of another user: root keeps the owner, the
+// group and with them the set-ID bits; a user who may write the file but
+// cannot give it to its owner gets it as their own, without set-ID bits
+// (no program running with rights its owner never gave it).
+TEST_F(SwafTransferTest, ReplacedFilesKeepOwnerAndSetIdBitsOnlyTogether) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+  const std::string data = randomBytes(3000, 37);
+  dir.write("big.dat", data);
+  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  const uid_t nobody = 65534;
+  const gid_t nogroup = 65534;
+  struct Case {
+    const char* title;
+    int restorer;          // -1: root
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    uid_t expectedOwner;
+    gid_t expectedGroup;
+    mode_t expectedMode;
+  } cases[] = {
+      {"root over another user's program", -1, nobody, nogroup, 06755, nobody, nogroup, 06755},
+      {"a user over root's writable program", int(nobody), 0, 0, 06777, nobody, nogroup, 0777},
+  };
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions(dir.file("restored"), fs::perms::all);
+  fs::permissions(dir.file("A"), fs::perms::all);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.restorer >= 0 && !programReachableBy(c.restorer, "swaf")) {
+      GTEST_SKIP() << "the build is out of reach of nobody";
+    }
+    const std::string target = dir.write("restored/big.dat", "old");
+    ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    RunOptions options = runOptions();
+    options.userId = c.restorer;
+    ProgramResult r = runProgram("swaf", {"/get", "/over", "restored/big.dat"}, options);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(TempDir::read(target), data);
+    struct stat status;
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.expectedOwner);
+    EXPECT_EQ(status.st_gid, c.expectedGroup);
+    EXPECT_EQ(status.st_mode & 07777, c.expectedMode);
+  }
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ bool isSameFile(FILE* stream, const char* name);
 // only when it is complete, so that the target is never destroyed by a run
 // that fails or is interrupted. Until then it has a hidden name of its own
 // in the target's directory; it is removed when the object goes without
-// commit(), and also when the program ends by SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT or SIGPIPE. One such file at a time.
+// commit(), and also when the program ends by any signal that a handler
+// may take (all but SIGKILL). One such file at a time.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -50,10 +50,17 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Creates the new file for `target` (open for writing). A regular file at
-  // the target lends its permission bits; one the user may not write, or a
-  // directory, fails with code 5. False with the current error number set
-  // on failure.
+  // Whether `target` may be replaced: nothing there, a symbolic link, or a
+  // regular file the user may write. A directory, a FIFO, a socket, a
+  // device or a file the user may not write fails with code 5 (false, the
+  // current error number set); nothing there is touched.
+  static bool mayReplace(const char* target);
+
+  // Creates the new file for `target` (open for writing), where mayReplace
+  // allows it. A regular file at the target lends its permission bits, and
+  // its owner and group where the restorer may set them; its set-user-ID
+  // and set-group-ID bits only when both were kept. False with the current
+  // error number set on failure.
   bool create(const char* target);
 
   FILE* stream() const { return stream_; }
@@ -86,18 +93,35 @@ enum class CopyStop {
   kWriteFailed,   // a write was short or failed: a full medium, say (ditto)
 };
 
-// Told how many bytes a copy has moved so far, after each piece.
+// Told how a copy goes on, after each piece.
 class CopyProgress {
  public:
   virtual ~CopyProgress() = default;
+  // The number of bytes that reached the destination so far.
   virtual void copied(uint64_t bytes) = 0;
+  // True when the bytes themselves are wanted (to check them, say): the copy
+  // then passes through the buffer, and moved() sees every byte that
+  // reached the destination, in order, before copied() counts it.
+  virtual bool wantsBytes() const { return false; }
+  virtual void moved(const char* /*bytes*/, size_t /*count*/) {}
 };
 
 // Copies `length` bytes of the open file `from`, from byte `fromOffset` on,
 // into the open file `to` at byte `toOffset`, in the kernel where both files
-// allow it and through `buffer` otherwise. Neither stream's position is used
-// or moved, and neither may hold buffered data. `copied` gets the number of
+// allow it and `progress` does not want the bytes, through `buffer`
+// otherwise, in pieces of at most `largestPiece` bytes (small pieces let
+// progress move on a slow medium). Neither stream's position is used or
+// moved, and neither may hold buffered data. `copied` gets the number of
 // bytes that reached `to`, exactly, also when a write fails halfway.
 CopyStop copyBetweenFiles(FILE* from, int64_t fromOffset, FILE* to, int64_t toOffset,
-                          uint64_t length, char* buffer, size_t bufferSize, uint64_t& copied,
-                          CopyProgress* progress);
+                          uint64_t length, char* buffer, size_t bufferSize, uint64_t largestPiece,
+                          uint64_t& copied, CopyProgress* progress);
+
+// Makes the open file `stream` exactly `length` bytes long. False with the
+// current error number set on failure.
+bool setFileLength(FILE* stream, uint64_t length);
+
+// Sets the last-write time of the open `stream` from a DOS packed date and
+// time (local time). False with the current error number set when the
+// system refuses it, or when the date is no date (a month or day of 0).
+bool setLastWriteStamp(FILE* stream, uint16_t date, uint16_t time);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "letter_case.h"
 #include "dos_date_time.h"
@@ -130,8 +131,21 @@ namespace {
 // that ran before ours. Only async-signal-safe calls touch them in a handler.
 char removalPath[PATH_MAX];
 volatile sig_atomic_t removalArmed = 0;
-constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 struct sigaction earlierActions[NSIG];
+
+// True for a signal whose default action ends the process, and that a
+// handler may take (SIGKILL cannot be). The real-time signals all end it.
+bool endsTheProcess(int signalNumber) {
+  switch (signalNumber) {
+    case SIGHUP: case SIGINT: case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT:
+    case SIGBUS: case SIGFPE: case SIGUSR1: case SIGSEGV: case SIGUSR2: case SIGPIPE:
+    case SIGALRM: case SIGTERM: case SIGSTKFLT: case SIGXCPU: case SIGXFSZ: case SIGVTALRM:
+    case SIGPROF: case SIGIO: case SIGPWR: case SIGSYS:
+      return true;
+    default:
+      return signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX;
+  }
+}
 
 void removeAndResignal(int signalNumber) {
   int savedErrno = errno;
@@ -174,7 +188,8 @@ std::string replacementName(const std::string& target, int round) {
 }  // namespace
 
 void ReplacementFile::keepSignalsGuarded() {
-  for (int signalNumber : kGuardedSignals) {
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (!endsTheProcess(signalNumber)) continue;
     struct sigaction current;
     if (sigaction(signalNumber, nullptr, &current) != 0) continue;
     if (current.sa_handler == SIG_IGN || current.sa_handler == removeAndResignal) continue;
@@ -188,21 +203,65 @@ void ReplacementFile::keepSignalsGuarded() {
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
+namespace {
+
+// Whether what stands at `path` (if anything, as `status` tells) may be
+// replaced: a regular file the user may write, a symbolic link (replaced
+// as itself), or nothing. A directory, a FIFO, a socket or a device is
+// "Access denied", and so is a file the user may not write, though the
+// directory would allow its name to be taken.
+bool mayReplace(const std::string& path, bool exists, const struct stat& status) {
+  if (!exists || S_ISLNK(status.st_mode)) return true;
+  if (!S_ISREG(status.st_mode)) {
+    setCurrentError(kErrorAccessDenied);
+    return false;
+  }
+  if (access(path.c_str(), W_OK) != 0) {
+    setErrorFromErrno(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The new file takes over what the replaced one had: its owner and group
+// where the restorer may give them (root may; a user may give a group of
+// theirs), its permission bits, and its set-user-ID and set-group-ID bits
+// only when both owner and group were kept, so that no one gets a program
+// running with rights its owner never gave it.
+void takeOverOwnership(int fd, const struct stat& replaced) {
+  struct stat made;
+  if (fstat(fd, &made) != 0) return;
+  if (made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) {
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+      if (fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // The group stays the directory's or the restorer's.
+      }
+    }
+    if (fstat(fd, &made) != 0) return;
+  }
+  mode_t mode = replaced.st_mode & 07777;
+  if (made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) {
+    mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  }
+  fchmod(fd, mode);
+}
+
+}  // namespace
+
+bool ReplacementFile::mayReplace(const char* target) {
+  std::string path;
+  if (!hostPath(target, path)) return false;
+  struct stat status;
+  bool exists = lstat(path.c_str(), &status) == 0;
+  return ::mayReplace(path, exists, status);
+}
+
 bool ReplacementFile::create(const char* target) {
   discard();
   if (!hostPath(target, target_)) return false;
   struct stat status;
   bool exists = lstat(target_.c_str(), &status) == 0;
-  if (exists && S_ISDIR(status.st_mode)) {
-    setCurrentError(kErrorAccessDenied);
-    return false;
-  }
-  // A file the user may not write is not replaced either, though the
-  // directory would allow its name to be taken.
-  if (exists && S_ISREG(status.st_mode) && access(target_.c_str(), W_OK) != 0) {
-    setErrorFromErrno(target_.c_str());
-    return false;
-  }
+  if (!::mayReplace(target_, exists, status)) return false;
   int fd = -1;
   for (int round = 0; fd < 0 && round < 100; ++round) {
     path_ = replacementName(target_, round);
@@ -215,7 +274,7 @@ bool ReplacementFile::create(const char* target) {
     return false;
   }
   armRemoval(path_);
-  if (exists && S_ISREG(status.st_mode)) fchmod(fd, status.st_mode & 07777);
+  if (exists && S_ISREG(status.st_mode)) takeOverOwnership(fd, status);
   stream_ = fdopen(fd, "w");
   if (stream_ == nullptr) {
     setErrorFromErrno();
@@ -266,10 +325,9 @@ constexpr uint64_t kKernelPiece = 8u << 20;
 // Copies through the buffer, from `copied` bytes on: pread, then pwrite
 // until the piece is out.
 CopyStop copyThroughBuffer(int in, int64_t fromOffset, int out, int64_t toOffset, uint64_t length,
-                           char* buffer, size_t bufferSize, uint64_t& copied,
-                           CopyProgress* progress) {
+                           char* buffer, size_t piece, uint64_t& copied, CopyProgress* progress) {
   while (copied < length) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(length - copied, bufferSize));
+    size_t want = static_cast<size_t>(std::min<uint64_t>(length - copied, piece));
     ssize_t got = pread(in, buffer, want, fromOffset + static_cast<int64_t>(copied));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -284,13 +342,19 @@ CopyStop copyThroughBuffer(int in, int64_t fromOffset, int out, int64_t toOffset
       if (put <= 0) {
         if (put == 0) errno = ENOSPC;
         setErrorFromErrno();
-        if (progress != nullptr && done > 0) progress->copied(copied);
+        if (progress != nullptr && done > 0) {
+          progress->moved(buffer, static_cast<size_t>(done));
+          progress->copied(copied);
+        }
         return CopyStop::kWriteFailed;
       }
       done += put;
       copied += static_cast<uint64_t>(put);
     }
-    if (progress != nullptr) progress->copied(copied);
+    if (progress != nullptr) {
+      progress->moved(buffer, static_cast<size_t>(got));
+      progress->copied(copied);
+    }
   }
   return CopyStop::kComplete;
 }
@@ -298,24 +362,58 @@ CopyStop copyThroughBuffer(int in, int64_t fromOffset, int out, int64_t toOffset
 }  // namespace
 
 CopyStop copyBetweenFiles(FILE* from, int64_t fromOffset, FILE* to, int64_t toOffset,
-                          uint64_t length, char* buffer, size_t bufferSize, uint64_t& copied,
-                          CopyProgress* progress) {
+                          uint64_t length, char* buffer, size_t bufferSize, uint64_t largestPiece,
+                          uint64_t& copied, CopyProgress* progress) {
   const int in = fileno(from);
   const int out = fileno(to);
   copied = 0;
   // The kernel's copy while it moves bytes. Whatever else it answers (not
   // supported here, the source's end, a failure) the buffer takes over,
   // and tells a read failure from a write failure exactly.
-  while (copied < length) {
+  const uint64_t kernelPiece = std::min(largestPiece, kKernelPiece);
+  while (copied < length && (progress == nullptr || !progress->wantsBytes())) {
     loff_t inAt = fromOffset + static_cast<loff_t>(copied);
     loff_t outAt = toOffset + static_cast<loff_t>(copied);
     ssize_t moved = copy_file_range(in, &inAt, out, &outAt,
-                                    static_cast<size_t>(std::min(length - copied, kKernelPiece)), 0);
+                                    static_cast<size_t>(std::min(length - copied, kernelPiece)), 0);
     if (moved < 0 && errno == EINTR) continue;
     if (moved <= 0) break;
     copied += static_cast<uint64_t>(moved);
     if (progress != nullptr) progress->copied(copied);
   }
-  return copyThroughBuffer(in, fromOffset, out, toOffset, length, buffer, bufferSize, copied,
-                           progress);
+  const size_t piece = static_cast<size_t>(std::min<uint64_t>(bufferSize, largestPiece));
+  return copyThroughBuffer(in, fromOffset, out, toOffset, length, buffer, piece, copied, progress);
+}
+
+bool setFileLength(FILE* stream, uint64_t length) {
+  if (ftruncate(fileno(stream), static_cast<off_t>(length)) != 0) {
+    setErrorFromErrno();
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- dates
+
+bool setLastWriteStamp(FILE* stream, uint16_t date, uint16_t time) {
+  struct tm local = {};
+  local.tm_year = (date >> 9) + 1980 - 1900;
+  local.tm_mon = ((date >> 5) & 15) - 1;
+  local.tm_mday = date & 31;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 63;
+  local.tm_sec = (time & 31) * 2;
+  local.tm_isdst = -1;  // as the local rules have it on that day
+  if (local.tm_mon < 0 || local.tm_mday == 0) {
+    setCurrentError(kErrorGeneralFailure);
+    return false;
+  }
+  struct timespec times[2] = {};
+  times[0].tv_nsec = UTIME_OMIT;  // the last access stays
+  times[1].tv_sec = mktime(&local);
+  if (futimens(fileno(stream), times) != 0) {
+    setErrorFromErrno();
+    return false;
+  }
+  return true;
 }
