@@ -24,3 +24,15 @@ void packDosDateTime(time_t when, uint16_t& date, uint16_t& time) {
     time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
   }
 }
+
+bool unpackDosDateTime(uint16_t date, uint16_t time, struct tm& local) {
+  local = {};
+  local.tm_year = (date >> 9) + 1980 - 1900;
+  local.tm_mon = ((date >> 5) & 15) - 1;
+  local.tm_mday = date & 31;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 63;
+  local.tm_sec = (time & 31) * 2;
+  local.tm_isdst = -1;
+  return local.tm_mon >= 0 && local.tm_mon < 12 && local.tm_mday != 0;
+}

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "disk_cycle_list.h"
+#include "dos_date_time.h"
 #include "platform/platform.h"
 #include "platform/platform_media.h"
 #include "exit_status.h"
@@ -197,7 +198,10 @@ bool commitRestoredFile(ReplacementFile& restored, const SwaHeader& set) {
   if (!setFileLength(restored.stream(), set.totalSize)) return false;
   // A date the header cannot give back leaves the file with the time of
   // its restoring, as before.
-  setLastWriteStamp(restored.stream(), set.lastWriteDate, set.lastWriteTime);
+  struct tm local;
+  if (unpackDosDateTime(set.lastWriteDate, set.lastWriteTime, local)) {
+    setLastWriteTime(restored.stream(), local);
+  }
   return restored.commit();
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 // The last-write stamp of an open file, packed the DOS way (local time,
@@ -121,7 +122,7 @@ CopyStop copyBetweenFiles(FILE* from, int64_t fromOffset, FILE* to, int64_t toOf
 // current error number set on failure.
 bool setFileLength(FILE* stream, uint64_t length);
 
-// Sets the last-write time of the open `stream` from a DOS packed date and
-// time (local time). False with the current error number set when the
-// system refuses it, or when the date is no date (a month or day of 0).
-bool setLastWriteStamp(FILE* stream, uint16_t date, uint16_t time);
+// Sets the last-write time of the open `stream` to the local time `local`
+// (its tm_isdst -1 lets the local rules decide). False with the current
+// error number set when the system refuses it.
+bool setLastWriteTime(FILE* stream, const struct tm& local);

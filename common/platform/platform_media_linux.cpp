@@ -395,22 +395,11 @@ bool setFileLength(FILE* stream, uint64_t length) {
 
 // ---------------------------------------------------------------- dates
 
-bool setLastWriteStamp(FILE* stream, uint16_t date, uint16_t time) {
-  struct tm local = {};
-  local.tm_year = (date >> 9) + 1980 - 1900;
-  local.tm_mon = ((date >> 5) & 15) - 1;
-  local.tm_mday = date & 31;
-  local.tm_hour = time >> 11;
-  local.tm_min = (time >> 5) & 63;
-  local.tm_sec = (time & 31) * 2;
-  local.tm_isdst = -1;  // as the local rules have it on that day
-  if (local.tm_mon < 0 || local.tm_mday == 0) {
-    setCurrentError(kErrorGeneralFailure);
-    return false;
-  }
+bool setLastWriteTime(FILE* stream, const struct tm& local) {
+  struct tm asked = local;
   struct timespec times[2] = {};
   times[0].tv_nsec = UTIME_OMIT;  // the last access stays
-  times[1].tv_sec = mktime(&local);
+  times[1].tv_sec = mktime(&asked);
   if (futimens(fileno(stream), times) != 0) {
     setErrorFromErrno();
     return false;
