@@ -10,6 +10,7 @@
 #include "platform/platform_copy.h"
 #include "platform/platform_console.h"
 #include "platform/terminal.h"
+#include "terminal_modes.h"
 
 // ---------------------------------------------------------------- UTF-8
 
@@ -373,6 +374,7 @@ GlimmeraScreen::GlimmeraScreen(ScreenSize size)
       translates_(cp437NeedsTranslation(stdout)),
       interactive_(hasKeyboard()) {
   model_.setLineFeedAddsReturn(consoleMapsLineFeed());
+  if (toTerminal_) restoreTerminalModesAt(fileno(stdout));
 }
 
 void GlimmeraScreen::bufferStandardOutput() {
@@ -492,6 +494,9 @@ void GlimmeraScreen::send(const char* bytes, size_t length) {
   if (length == 0) return;
   if (toTerminal_) {
     model_.feed(bytes, length);
+    // Modes that a shown file switches on are switched off at the end. The
+    // prompt's own bytes put back what they change, so only these are followed.
+    followTerminalModes(bytes, length);
     fwrite(bytes, 1, length, stdout);
     return;
   }

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <string>
 #include <vector>
@@ -428,6 +430,126 @@ TEST(GlimmeraTerminalTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
   ASSERT_TRUE(terminal.start({"text.txt"}, dir.path(), "exec \"$0\" \"$@\" > /dev/full"));
   EXPECT_EQ(terminal.waitExit(), 1);  // a filter: no prompt
   EXPECT_NE(terminal.output().find(" \"standard output\""), std::string::npos);
+}
+
+// The modes a terminal is left in, read back from an emulator of its own fed
+// with everything the terminal received: what it reports of itself, what
+// keys and a paste send, and how the next character is drawn.
+struct LeftModes {
+  bool cursorVisible = true;
+  bool alternateScreen = false;
+  int mouse = VTERM_PROP_MOUSE_NONE;
+  std::string upKey;       // the Up key
+  std::string keypadOne;   // 1 on the keypad
+  std::string pasteStart;  // the start of a paste
+  uint32_t q = 0;          // the character "q" draws
+  bool plainPen = true;    // drawn without colours or attributes
+
+  static LeftModes after(const std::string& received, int rows = 25, int columns = 80) {
+    LeftModes modes;
+    VTerm* terminal = vterm_new(rows, columns);
+    vterm_set_utf8(terminal, 1);
+    VTermScreen* screen = vterm_obtain_screen(terminal);
+    VTermScreenCallbacks callbacks = {};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      auto* noted = static_cast<LeftModes*>(user);
+      if (prop == VTERM_PROP_CURSORVISIBLE) noted->cursorVisible = value->boolean != 0;
+      if (prop == VTERM_PROP_ALTSCREEN) noted->alternateScreen = value->boolean != 0;
+      if (prop == VTERM_PROP_MOUSE) noted->mouse = value->number;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen, &callbacks, &modes);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(terminal, received.data(), received.size());
+
+    auto sent = [terminal] {
+      char buffer[64];
+      size_t length = vterm_output_read(terminal, buffer, sizeof buffer);
+      return std::string(buffer, length);
+    };
+    sent();  // answers to queries in the shown bytes
+    vterm_keyboard_key(terminal, VTERM_KEY_UP, VTERM_MOD_NONE);
+    modes.upKey = sent();
+    vterm_keyboard_key(terminal, VTERM_KEY_KP_1, VTERM_MOD_NONE);
+    modes.keypadOne = sent();
+    vterm_keyboard_start_paste(terminal);
+    modes.pasteStart = sent();
+
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(terminal), &cursor);
+    vterm_input_write(terminal, "q", 1);
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen, cursor, &cell);
+    modes.q = cell.chars[0];
+    modes.plainPen = !cell.attrs.bold && !cell.attrs.reverse && VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) &&
+                     VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+    vterm_free(terminal);
+    return modes;
+  }
+
+  void expectAsAtStart() const {
+    EXPECT_TRUE(cursorVisible);
+    EXPECT_FALSE(alternateScreen);
+    EXPECT_EQ(mouse, VTERM_PROP_MOUSE_NONE);
+    EXPECT_EQ(upKey, "\x1b[A");
+    EXPECT_EQ(keypadOne, "1");
+    EXPECT_EQ(pasteStart, "");
+    EXPECT_EQ(q, uint32_t('q'));
+    EXPECT_TRUE(plainPen);
+  }
+};
+
+// A file may switch on modes that a terminal keeps after GLIMMERA has ended;
+// they are switched off at the end, at an Esc, and when Ctrl-C ends it at a
+// prompt, however the sequences are cut by the reads of the file.
+TEST(GlimmeraTerminalTest, ModesThatAFileSwitchesOnAreSwitchedOffAtTheEnd) {
+  const std::string everything =
+      "\x1b[?1049h\x1b[?1002h\x1b[?1006h\x1b[?25l\x1b(0\x1b[?1h\x1b=\x1b[?2004h\x1b[1;33;44m";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string keys;  // one a prompt; "\x03" is Ctrl-C
+    int status;
+  };
+  const Case cases[] = {
+      {"the alternate screen", "\x1b[?1049hart\n", " ", 0},
+      {"mouse reporting", "\x1b[?1000h\x1b[?1006hart\n", " ", 0},
+      {"a hidden cursor", "\x1b[?25lart\n", " ", 0},
+      {"line drawing in G0", "\x1b(0lqqk\n", " ", 0},
+      {"line drawing shifted in", "\x1b)0\x0elqqk\n", " ", 0},
+      {"application keys and bracketed paste", "\x1b[?1h\x1b=\x1b[?2004hart\n", " ", 0},
+      {"colours", "\x1b[1;33;44mart", " ", 0},
+      {"everything, then Esc", everything + lines(30, "x"), "\x1b", 0},
+      {"everything, then Ctrl-C", everything + lines(30, "x"), "\x03", 128 + SIGINT},
+      {"everything across two reads",
+       std::string(GlimmeraPager::kBlockSize - 3, 'a') + everything + "\n", " ", 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    dir.write("modes.ans", test.file);
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({"modes.ans"}, dir.path()));
+    EXPECT_EQ(terminal.answerPrompts(1, test.keys), test.status);
+    LeftModes::after(terminal.output()).expectAsAtStart();
+  }
+}
+
+// A mode the file switched off again is left alone: leaving the alternate
+// screen a second time would move the cursor to where it was noted.
+TEST(GlimmeraTerminalTest, AModeTheFileSwitchedOffAgainIsNotSwitchedOffTwice) {
+  TempDir dir;
+  dir.write("both.ans", "\x1b[?1049h\x1b[?25lpicture\x1b[?25h\x1b[?1049l\x1b[0mafter\n");
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"both.ans"}, dir.path()));
+  EXPECT_EQ(terminal.answerPrompts(1), 0);
+  const std::string& output = terminal.output();
+  size_t shown = output.find("after");
+  ASSERT_NE(shown, std::string::npos);
+  for (const char* sequence : {"\x1b[?1049l", "\x1b[?25h", "\x1b(B"}) {
+    EXPECT_EQ(output.find(sequence, shown), std::string::npos) << sequence + 1;
+  }
 }
 
 // ---------------------------------------------------------------- no terminal

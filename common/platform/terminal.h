@@ -36,14 +36,24 @@ bool keyWaiting();
 // True when the controlling terminal can be opened for keys.
 bool hasKeyboard();
 
-// Restores the terminal mode that was in force before the first key read.
-// Called on every way out: exit, every signal whose default action ends the
+// Restores the terminal mode that was in force before the first key read,
+// and switches off the modes that restoreTerminalModesAt() asks for. Called on
+// every way out: exit, every signal whose default action ends the
 // program (SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, the user and
 // real-time signals ...), a fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT
 // ...), and SIGTSTP, after which the key mode is taken again on SIGCONT. A
 // handler that stood before still takes the signal afterwards. A program
 // calls it itself only before it hands the terminal to someone else.
 void restoreTerminal();
+
+// ---------------------------------------------------------------- modes left behind
+
+// From now on, every way out that restoreTerminal() covers switches off, on
+// `descriptor` (the terminal they went to), the modes that the bytes given
+// to followTerminalModes() (terminal_modes.h) switched on and left on. A
+// stop (Ctrl-Z) switches them off too; they are not switched on again when
+// the program goes on.
+void restoreTerminalModesAt(int descriptor);
 
 // ---------------------------------------------------------------- console
 

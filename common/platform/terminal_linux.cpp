@@ -21,6 +21,7 @@
 #include "platform/terminal.h"
 
 #include "code_page_437.h"
+#include "terminal_modes.h"
 
 namespace {
 
@@ -153,19 +154,28 @@ void takeEndingSignals() {
   for (int signalNumber : kFaultSignals) takeSignal(signalNumber, fault);
 }
 
+// From the first key read, or the first bytes whose modes are followed, every
+// way out restores the terminal.
+void prepareWaysOut() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  atexit(restoreTerminal);
+  takeEndingSignals();
+}
+
 // Enters the key mode once; from then on every way out restores the mode.
 bool enterKeyMode() {
   if (rawModeActive) return true;
   if (terminalFd() < 0 || keyboardGone) return false;
-  static bool prepared = false;
-  if (!prepared) {
+  static bool modeSaved = false;
+  if (!modeSaved) {
     if (tcgetattr(ttyFd, &savedMode) != 0) {
       keyboardGone = true;
       return false;
     }
-    atexit(restoreTerminal);
-    takeEndingSignals();
-    prepared = true;
+    modeSaved = true;
+    prepareWaysOut();
   }
   applyKeyMode();
   return true;
@@ -372,6 +382,18 @@ void writeAll(int fd, const char* bytes, size_t length) {
   }
 }
 
+// ---------------------------------------------------------------- modes left behind
+
+volatile sig_atomic_t modesDescriptor = -1;  // where the followed bytes went
+
+// Switches off what followTerminalModes() found on; safe in a signal handler.
+void switchModesOff() {
+  int fd = modesDescriptor;
+  if (fd < 0) return;
+  char bytes[kTerminalModesResetSize];
+  writeAll(fd, bytes, takeTerminalModesReset(bytes));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- keyboard
@@ -398,7 +420,13 @@ bool keyWaiting() {
 
 bool hasKeyboard() { return terminalFd() >= 0 && !keyboardGone; }
 
+void restoreTerminalModesAt(int descriptor) {
+  prepareWaysOut();
+  modesDescriptor = descriptor;
+}
+
 void restoreTerminal() {
+  switchModesOff();
   if (rawModeActive && ttyFd >= 0) {
     tcsetattr(ttyFd, TCSANOW, &savedMode);
     rawModeActive = 0;
