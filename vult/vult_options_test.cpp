@@ -203,7 +203,7 @@ std::string helpScreen(char s, const char* toggles) {
   char entries[512];
   snprintf(entries, sizeof entries,
            " %cs%c Search subdirectories.              %cn%c Do not sort.\n"
-           " %cb%c Brief display (no attr/date) format %cp%c Pause every 24 files.\n"
+           " %cb%c Brief display (no attr/date) format %cp%c Pause every screenful.\n"
            " %cf%c Full name (includes path) format    %cl%c Lower case output\n",
            s, mark(0), s, mark(1), s, mark(2), s, mark(3), s, mark(4), s, mark(5));
   return std::string("VULT    V2.04 Extended directory display.\n") + kCopyrightLine + "\n\n" +

@@ -6,13 +6,26 @@
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "prompts.h"
+#include "terminal_rows.h"
 #include "vult_settings.h"
 #include "vult_texts.h"
 
-uint16_t pageLengthFor(int fd) {
-  if (!isCharacterDevice(fd)) return 0;
-  const int rows = screenSize().rows;
-  return rows > 1 ? static_cast<uint16_t>(rows - 1) : 0;
+namespace {
+
+// The columns the prompt takes on the screen: one for each of its characters
+// but the carriage return at its end.
+constexpr int kPromptColumns = sizeof vult_text::kPagerPrompt - 2;
+
+int promptRows(int columns) { return columns <= 0 ? 1 : (kPromptColumns + columns - 1) / columns; }
+
+}  // namespace
+
+PageSize pageSizeFor(int fd) {
+  if (!isCharacterDevice(fd)) return {};
+  const ScreenSize screen = screenSize();
+  const int length = screen.rows - promptRows(screen.columns);
+  if (length < 1) return {};
+  return {static_cast<uint16_t>(length), static_cast<uint16_t>(screen.columns)};
 }
 
 namespace {
@@ -34,22 +47,53 @@ int readPagerKey() {
 
 }  // namespace
 
-bool Pager::afterRecord() {
+void Pager::write(std::string_view text) { fwrite(text.data(), 1, text.size(), out_); }
+
+Pager::Outcome Pager::writeLine(std::string_view line) {
   // Output that is no terminal has no pager at all: no key is read, not even
   // while running on. Taking the keyboard there would stop a listing that
   // runs in the background (the terminal mode cannot be set from there) and
   // take keys meant for a program that reads the listing from a pipe.
-  if (pageLength_ == 0) return false;
-  if (vultSettings.pause == 0) return checkWhileRunningOn();
-  ++lineCount_;
-  if (lineCount_ < pageLength_) return false;
-  return prompt();
+  if (page_.length == 0) {
+    write(line);
+    return Outcome::kGoOn;
+  }
+  std::string_view text = line.substr(0, line.size() - (!line.empty() && line.back() == '\n'));
+  bool shownInPart = false;
+  for (;;) {
+    if (vultSettings.pause == 0) {
+      write(text);
+      write("\n");
+      return checkWhileRunningOn() ? Outcome::kStopAfter : Outcome::kGoOn;
+    }
+    const int rows = rowsOfLine(text, page_.columns);
+    if (unseenRows_ + rows <= page_.length) {
+      write(text);
+      write("\n");
+      unseenRows_ = static_cast<uint16_t>(unseenRows_ + rows);
+      if (unseenRows_ >= promptAfter_ && prompt()) return Outcome::kStopAfter;
+      return Outcome::kGoOn;
+    }
+    if (unseenRows_ == 0) {
+      // Longer than a screenful: the part that fills the screen, the prompt,
+      // and the rest after it.
+      const size_t part = bytesFillingRows(text, page_.columns, page_.length);
+      write(text.substr(0, part));
+      write("\n");
+      text.remove_prefix(part);
+      unseenRows_ = page_.length;
+      shownInPart = true;
+    }
+    // The rows not yet seen would scroll away: the prompt comes first.
+    if (prompt()) return shownInPart ? Outcome::kStopAfter : Outcome::kStopBefore;
+  }
 }
 
 bool Pager::prompt() {
   writeCp437(out_, vult_text::kPagerPrompt, strlen(vult_text::kPagerPrompt));
   fflush(out_);
-  lineCount_ = 0;
+  unseenRows_ = 0;
+  promptAfter_ = page_.length;
   bool stop = false;
   for (bool answered = false; !answered;) {
     const int key = readPagerKey();
@@ -63,14 +107,21 @@ bool Pager::prompt() {
       noteUnansweredQuestion(vult_text::kPagerQuestion, "Esc");
       stop = true;
     } else if (key == ' ') {
-      lineCount_ = static_cast<uint16_t>(pageLength_ - 1);
+      promptAfter_ = 1;  // one more line, then the prompt again
     } else if (key == 'c' || key == 'C') {
       vultSettings.pause = 0;
     } else {
       answered = false;  // every other key is ignored, silently
     }
   }
-  fputs(vult_text::kPagerErase, out_);
+  const int extraRows = promptRows(page_.columns) - 1;
+  if (extraRows > 0) {
+    // A screen narrower than the prompt wrapped it: back to its first row,
+    // and everything from there is cleared.
+    fprintf(out_, "\x1b[%dA\r\x1b[J", extraRows);
+  } else {
+    fputs(vult_text::kPagerErase, out_);
+  }
   return stop;
 }
 
@@ -78,8 +129,10 @@ bool Pager::checkWhileRunningOn() {
   if (!keyWaiting()) return false;
   const int key = readPagerKey();
   if (key == 'c' || key == 'C' || key == ' ') {
+    // The prompt comes after the next line.
     vultSettings.pause = 1;
-    lineCount_ = pageLength_;
+    unseenRows_ = 0;
+    promptAfter_ = 1;
   }
   return key == kKeyEscape;
 }

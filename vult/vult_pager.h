@@ -1,30 +1,53 @@
 // The pager: stops the listing after each screenful with its prompt, and lets
-// the user go on a page, one line, run on without stopping, or stop.
+// the user go on a page, one line, run on without stopping, or stop. It
+// counts the rows the terminal shows, so that a line wider than the screen
+// takes as many rows as the terminal wraps it into, and no row scrolls away
+// before it has been on the screen at a prompt.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
+
+// The terminal the listing is paged on: rows for the listing between two
+// prompts (0: no pager) and its width in columns.
+struct PageSize {
+  uint16_t length = 0;
+  uint16_t columns = 0;
+};
 
 class Pager {
  public:
-  // `pageLength` lines between prompts; 0 turns the pager off, keys while
-  // running on included. The prompt is written to `out`; keys come from the
-  // keyboard.
-  Pager(FILE* out, uint16_t pageLength) : out_(out), pageLength_(pageLength) {}
+  // What became of a line handed to the pager.
+  enum class Outcome : uint8_t {
+    kGoOn,         // shown; the listing goes on
+    kStopAfter,    // shown (at least in part), then Esc: the listing stops
+    kStopBefore,   // Esc at a prompt before any of it was shown
+  };
 
-  // The step after each listed record. Returns true when the user pressed
-  // Esc (or there is no keyboard to answer the prompt): the listing stops.
-  bool afterRecord();
+  // `page.length` rows between prompts; 0 turns the pager off, keys while
+  // running on included. Lines and the prompt are written to `out`; keys
+  // come from the keyboard.
+  Pager(FILE* out, PageSize page) : out_(out), page_(page), promptAfter_(page.length) {}
+
+  // Writes one line of the listing (ending with its line feed) and prompts
+  // where the screen is full: before the line when it would push rows not
+  // yet seen off the screen, within it when it is longer than a screenful,
+  // and after it when the screen is full.
+  Outcome writeLine(std::string_view line);
 
  private:
   bool prompt();
   bool checkWhileRunningOn();
+  void write(std::string_view text);
 
   FILE* out_;
-  uint16_t pageLength_;
-  uint16_t lineCount_ = 0;  // records since the last prompt
+  PageSize page_;
+  uint16_t unseenRows_ = 0;   // rows written since the last prompt
+  uint16_t promptAfter_;      // the prompt comes once that many rows are unseen
 };
 
-// The page length for a listing on `fd`: the screen's rows minus one on a
-// terminal, 0 (no pager) elsewhere.
-uint16_t pageLengthFor(int fd);
+// The rows and width for a listing on `fd`: on a terminal, its rows less
+// those the prompt takes (one on a screen at least as wide as the prompt);
+// no pager elsewhere.
+PageSize pageSizeFor(int fd);

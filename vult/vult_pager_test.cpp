@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "screen_model.h"
 #include "testing/program_runner.h"
 #include "testing/pty_driver.h"
 
@@ -69,6 +71,129 @@ bool startVult(PtyDriver& pty, const TempDir& dir, const std::vector<std::string
   }
   if (!pty.waitForKeyMode()) return ::testing::AssertionFailure() << "no key read";
   return ::testing::AssertionSuccess();
+}
+
+// The rows of the screen with trailing blanks cut off.
+std::vector<std::string> screenRows(const ScreenModel& screen) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < screen.rows(); ++row) {
+    std::string text = screen.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// True when `line` stands whole on `screen`, wrapped over rows that follow
+// one another.
+bool onScreen(const std::vector<std::string>& screen, const std::string& line) {
+  for (size_t first = 0; first < screen.size(); ++first) {
+    std::string joined;
+    for (size_t row = first; row < screen.size() && joined.size() < line.size(); ++row) {
+      joined += screen[row];
+      if (joined == line) return true;
+    }
+  }
+  return false;
+}
+
+// Runs VULT on a terminal of `rows` x `columns`, answering every prompt with
+// Enter, and keeps each screen the user saw: the one at every prompt and the
+// last one.
+std::vector<std::vector<std::string>> screensSeen(const TempDir& dir, const std::vector<std::string>& args,
+                                                  int rows, int columns, int& prompts) {
+  std::vector<std::vector<std::string>> screens;
+  PtyDriver pty;
+  PtyOptions options;
+  options.rows = rows;
+  options.columns = columns;
+  options.environment = {{"LC_ALL", "C.UTF-8"}};
+  options.workingDirectory = dir.path();
+  const auto screenNow = [&] {
+    ScreenModel screen(rows, columns, true);
+    screen.feed(pty.output());
+    return screenRows(screen);
+  };
+  EXPECT_TRUE(pty.start("vult", args, options)) << pty.error();
+  for (prompts = 0; pty.waitFor(kPromptUtf8); ++prompts) {
+    EXPECT_TRUE(pty.waitForKeyMode());
+    screens.push_back(screenNow());
+    pty.type("\r");
+  }
+  EXPECT_EQ(pty.waitExit(), 0);
+  screens.push_back(screenNow());
+  return screens;
+}
+
+TEST(VultPagerTest, EveryRowOfWrappedLinesIsOnTheScreenAtSomePrompt) {
+  // Names of many lengths, some in wide characters, on terminals where they
+  // wrap. A name that fits a page must stand whole on some screen the user
+  // saw; a longer one (on 30 columns, where the prompt itself takes two
+  // rows) must have each of its rows seen. Letters in no repeating order
+  // keep every row of a name distinct.
+  TempDir dir;
+  std::vector<std::string> names;
+  unsigned letter = 7;
+  for (int i = 0; i < 60; ++i) {
+    char prefix[8];
+    snprintf(prefix, sizeof prefix, "n%02d", i);
+    const size_t lengths[] = {5, 57, 60, 61, 130, 200, 250};
+    std::string name = prefix;
+    while (name.size() < lengths[i % 7]) name += static_cast<char>('a' + (letter = letter * 1103515245 + 12345) / 65536 % 26);
+    if (i % 9 == 4) name = prefix + std::string("\u65E5\u672C\u8A9E") + std::string(i, 'w');
+    names.push_back(name);
+    dir.write(name, "");
+  }
+  const struct {
+    int rows, columns, pageLength;
+  } terminals[] = {{25, 60, 24}, {25, 80, 24}, {10, 30, 8}, {6, 51, 5}};
+  for (const auto& t : terminals) {
+    SCOPED_TRACE(std::to_string(t.rows) + "x" + std::to_string(t.columns));
+    int prompts = 0;
+    const auto screens = screensSeen(dir, {"/b", "n*"}, t.rows, t.columns, prompts);
+    EXPECT_GT(prompts, 1);
+    const auto seen = [&](const std::string& text) {
+      return std::any_of(screens.begin(), screens.end(),
+                         [&](const auto& screen) { return onScreen(screen, text); });
+    };
+    for (const std::string& name : names) {
+      if (name.size() <= static_cast<size_t>(t.pageLength * t.columns)) {
+        EXPECT_TRUE(seen(name)) << name;
+        continue;
+      }
+      for (size_t at = 0; at < name.size(); at += t.columns) {
+        EXPECT_TRUE(seen(name.substr(at, t.columns))) << name << " from " << at;
+      }
+    }
+  }
+}
+
+TEST(VultPagerTest, ALineThatWouldPushUnseenRowsAwayWaitsForThePrompt) {
+  // 10 x 30: eight rows a page, the prompt in two. Seven one-row lines, then
+  // one of three rows: the prompt comes before it, and Esc there leaves it
+  // unshown and uncounted.
+  TempDir dir;
+  for (int i = 1; i <= 7; ++i) dir.write("a" + std::to_string(i), "");
+  const std::string wide = "b" + std::string(60, 'x');
+  dir.write(wide, "");
+  for (const char* key : {"\r", "\x1b"}) {
+    PtyDriver pty;
+    PtyOptions options;
+    options.rows = 10;
+    options.columns = 30;
+    options.environment = {{"LC_ALL", "C.UTF-8"}};
+    options.workingDirectory = dir.path();
+    ASSERT_TRUE(pty.start("vult", {"/b", "a*", "b*"}, options)) << pty.error();
+    ASSERT_TRUE(pty.waitFor("a7\r\n" + kPromptUtf8)) << pty.unread();
+    ASSERT_TRUE(pty.waitForKeyMode());
+    ASSERT_TRUE(pty.type(key));
+    EXPECT_EQ(pty.waitExit(), 0);
+    // The prompt is cleared from its first row down.
+    EXPECT_EQ(pty.unread().rfind("\x1b[1A\r\x1b[J", 0), 0u) << pty.unread();
+    const bool shown = std::string(key) == "\r";
+    EXPECT_EQ(pty.output().find(wide) != std::string::npos, shown) << key;
+    EXPECT_NE(pty.output().find(shown ? "  8 Files," : "  7 Files,"), std::string::npos) << pty.output();
+  }
 }
 
 TEST(VultPagerTest, PromptAfter24LinesThenEnterGivesAPageAndOtherKeysWait) {

@@ -42,10 +42,10 @@ void appendSize(std::string& line, uint64_t size) {
 
 }  // namespace
 
-Listing::Listing(FILE* out, uint16_t pageLength, const DirectoryTexts& directories)
+Listing::Listing(FILE* out, PageSize page, const DirectoryTexts& directories)
     : out_(out),
       directories_(directories),
-      pager_(out, pageLength),
+      pager_(out, page),
       brief_(vultSettings.brief != 0),
       fullName_(vultSettings.fullName != 0),
       terminal_(streamIsTerminal(out)),
@@ -108,12 +108,12 @@ bool Listing::printRecord(const FileRecord& record) {
   line_.clear();
   if (!brief_) appendColumns(record);
   appendName(record);
-  fwrite(line_.data(), 1, line_.size(), out_);
-  const bool stop = pager_.afterRecord();
+  const Pager::Outcome outcome = pager_.writeLine(line_);
+  if (outcome == Pager::Outcome::kStopBefore) return false;
   totals_.bytes += record.size;
   totals_.allocated += record.allocated;
   ++totals_.files;
-  return !stop;
+  return outcome == Pager::Outcome::kGoOn;
 }
 
 void Listing::printTotals(uint64_t scanned) {

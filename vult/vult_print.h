@@ -39,11 +39,12 @@ class Listing {
  public:
   // Prints to `out` in the form the brief and full-name settings choose;
   // the records' directories are texts of `directories`.
-  Listing(FILE* out, uint16_t pageLength, const DirectoryTexts& directories);
+  // The pager pages by `page`.
+  Listing(FILE* out, PageSize page, const DirectoryTexts& directories);
 
-  // Prints one record, runs the pager and adds the record to the totals
-  // (also when Esc was pressed at it). Returns false when the listing is to
-  // stop.
+  // Prints one record through the pager and adds it to the totals (also
+  // when Esc was pressed at or within it, not when Esc came before it was
+  // shown). Returns false when the listing is to stop.
   bool printRecord(const FileRecord& record);
 
   // The totals lines, with `scanned` entries examined by the searches.

@@ -179,9 +179,10 @@ int runVult(const char* const* specs, int count) {
     specs = kDefaultSpecs;
     count = 1;
   }
-  vultSettings.pageLength = pageLengthFor(fileno(stdout));
+  const PageSize page = pageSizeFor(fileno(stdout));
+  vultSettings.pageLength = page.length;
   Workspace workspace;
-  Listing listing(stdout, vultSettings.pageLength, workspace.directories());
+  Listing listing(stdout, page, workspace.directories());
 
   bool haveWorkspace = true;
   if (!vultSettings.noSort) {

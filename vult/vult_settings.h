@@ -29,7 +29,7 @@ struct VultSettings {
   SortKey sortKeys[kMaxSortKeys] = {{'G', false}, {'N', false}};
   int sortKeyCount = 2;
   AttributeMask attributes{0x31, 0, 0};  // read-only, directory, archive
-  uint16_t pageLength = 0;     // lines between pager prompts, 0: no pager
+  uint16_t pageLength = 0;     // rows between pager prompts, 0: no pager
 };
 
 // The one set of settings of the run.
