@@ -145,8 +145,8 @@ TEST_F(CmosProgram, EveryOptionErrorEndsWithStatusOneBeforeTheImageIsRead) {
     // would fail to read it.
     const ProgramResult result = runWithImage(c.args, dir_.file("missing.bin"));
     EXPECT_EQ(result.status, 1) << testing::PrintToString(c.args);
-    EXPECT_EQ(result.out, c.message + usage) << testing::PrintToString(c.args);
-    EXPECT_EQ(result.err, "") << testing::PrintToString(c.args);
+    EXPECT_EQ(result.out, "") << testing::PrintToString(c.args);
+    EXPECT_EQ(result.err, c.message + usage) << testing::PrintToString(c.args);
   }
 }
 

@@ -17,6 +17,9 @@ namespace {
 // Never destroyed: messages that handlers at exit print still need it.
 std::string& startedAs = *new std::string;
 
+// The line behind an option error whose argument may have been meant as a path.
+const char kNoSuchPath[] = "There is no file or directory \"%s\".\n";
+
 bool isSwitchCharacter(char c) { return c == '-' || c == '/'; }
 
 bool isDoubleSwitch(const char* argument, char switchChar) {
@@ -34,6 +37,35 @@ char chooseSwitchCharacter(int argc, char** argv) {
     return argument[0];
   }
   return 0;
+}
+
+// A message as the terminal may show it: every line's control characters and
+// bytes foreign to the locale become '?', the line ends stay. To a file or a
+// pipe the message stays as it is.
+std::string shownMessage(std::string message, FILE* stream) {
+  if (!streamIsTerminal(stream)) return message;
+  for (char& c : message) {
+    if (c == '\0') c = '?';
+  }
+  std::string shown;
+  size_t start = 0;
+  for (size_t end; (end = message.find('\n', start)) != std::string::npos; start = end + 1) {
+    shown += shownName(message.substr(start, end - start).c_str(), stream);
+    shown += '\n';
+  }
+  return shown + shownName(message.substr(start).c_str(), stream);
+}
+
+// Whether an argument read as options was perhaps meant as a path: it holds
+// a second separator ("/usr/shar/doc"), or its first component exists.
+bool looksLikePath(const char* argument) {
+  if (argument[0] != '/') return false;
+  const char* rest = argument + 1;
+  const size_t firstLength = strcspn(rest, "/\\");
+  if (rest[firstLength] != '\0') return true;
+  if (firstLength == 0) return false;
+  uint16_t attributes = 0;
+  return getAttributes(argument, attributes) == 0;
 }
 
 }  // namespace
@@ -59,9 +91,9 @@ bool isHelpRequest(const char* text) {
   return strcmp(text, "?") == 0 || isWordInAnyCase(text, "help");
 }
 
-void printUsage(const char* usage) {
-  fputs(usage, stdout);
-  fputc('\n', stdout);
+void printUsage(const char* usage, FILE* stream) {
+  fputs(usage, stream);
+  fputc('\n', stream);
 }
 
 CommandLine::CommandLine(int argc, char** argv, char switchChar)
@@ -89,10 +121,10 @@ int CommandLine::handleOption(const char* optionText) {
     showHelp(optionText);
   } else if (optionText[0] == '?') {
     noteFailure();
-    printf("Option %c must be used alone.\n", optionText[0]);
+    reportOptionError("Option %c must be used alone.\n", optionText[0]);
   } else {
     noteFailure();
-    printf("Unrecognised option %c in \"%s\"\n", optionText[0], currentArgument());
+    reportOptionError("Unrecognised option %c in \"%s\"\n", optionText[0], currentArgument());
   }
   return 0;
 }
@@ -156,12 +188,38 @@ const char* CommandLine::currentArgument() const {
 const char* CommandLine::handleGroup(const char*) { return nullptr; }
 const char* CommandLine::handleLetter(const char*) { return nullptr; }
 
+namespace {
+
+// The option error's message, shown safely, and the path line when the
+// argument may have been meant as one.
+void writeOptionError(const char* argument, const char* format, va_list arguments) {
+  va_list measuring;
+  va_copy(measuring, arguments);
+  const int length = vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) vsnprintf(message.data(), message.size() + 1, format, arguments);
+  fflush(stdout);
+  const std::string shown = shownMessage(std::move(message), stderr);
+  fwrite(shown.data(), 1, shown.size(), stderr);
+  if (looksLikePath(argument)) fprintf(stderr, kNoSuchPath, shownName(argument, stderr).c_str());
+}
+
+}  // namespace
+
+void CommandLine::reportOptionError(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  writeOptionError(currentArgument(), format, arguments);
+  va_end(arguments);
+}
+
 void CommandLine::optionError(const OptionSyntax& syntax, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  vprintf(format, arguments);
+  writeOptionError(currentArgument(), format, arguments);
   va_end(arguments);
-  printUsage(syntax.usage);
+  printUsage(syntax.usage, stderr);
   endRun(1);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -94,10 +95,17 @@ class CommandLine {
   // The switch character in front of an option text.
   static char switchBefore(const char* optionText) { return optionText[-1]; }
 
-  // Writes a printf message and the usage line on standard output and ends
-  // the program with status 1.
+  // Writes a printf message and the usage line on standard error and ends
+  // the program with status 1. The message is shown as names are shown: an
+  // argument typed with control characters cannot drive the terminal. When
+  // the argument looks like a path, a line in between says that no file or
+  // directory of that name exists.
   [[noreturn]] void optionError(const OptionSyntax& syntax, const char* format, ...)
       __attribute__((format(printf, 3, 4)));
+
+  // Writes a printf message about the current argument on standard error, as
+  // optionError does, without the usage line and without ending the program.
+  void reportOptionError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:
   bool isOption(const char* argument) const;
@@ -108,8 +116,9 @@ class CommandLine {
 // True when `text` is "?" or "help" in any letter case: a help request.
 bool isHelpRequest(const char* text);
 
-// Writes `usage` as one line on standard output.
-void printUsage(const char* usage);
+// Writes `usage` as one line on `stream`: standard output in a help screen,
+// standard error behind an error message.
+void printUsage(const char* usage, FILE* stream = stdout);
 
 // The name the program was started by (the last part of its path), for
 // messages on standard error; empty before a CommandLine is built.

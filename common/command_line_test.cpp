@@ -138,10 +138,13 @@ TEST(CommandLineTest, ToggleStartsFromTheCurrentValue) {
 
 struct ErrorCase {
   std::vector<std::string> arguments;
-  std::string out;
+  std::string out;  // standard output
+  std::string err;  // standard error
   int status;
 };
 
+// Help screens are results and go to standard output; option errors, with
+// the usage line behind them, go to standard error.
 TEST(CommandLineTest, OptionErrorsAndHelpEndTheProgram) {
   const std::string usage = "PROBE [/Options]\n";
   const std::string helpSlashOff =
@@ -149,29 +152,30 @@ TEST(CommandLineTest, OptionErrorsAndHelpEndTheProgram) {
       "Where the options are ('+' means currently enabled) :\n"
       " /s- Search subdirectories               /v- Verbose\n";
   const ErrorCase cases[] = {
-      {{"-s?"}, "Option '?' must be on its own.\n" + usage, 1},
-      {{"-??"}, "Option '?' must be on its own.\n" + usage, 1},
-      {{"-!"}, "Option '!' is not supported.\n" + usage, 1},
-      {{"-x"}, "Unrecognised option 'x' in \"-x\".\n" + usage, 1},
-      {{"-s/v"}, "Unrecognised option '/' in \"-s/v\".\n" + usage, 1},
-      {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n" + usage, 1},
-      {{"/?"}, helpSlashOff, 0},
-      {{"/HeLp"}, helpSlashOff, 0},
+      {{"-s?"}, "", "Option '?' must be on its own.\n" + usage, 1},
+      {{"-??"}, "", "Option '?' must be on its own.\n" + usage, 1},
+      {{"-!"}, "", "Option '!' is not supported.\n" + usage, 1},
+      {{"-x"}, "", "Unrecognised option 'x' in \"-x\".\n" + usage, 1},
+      {{"-s/v"}, "", "Unrecognised option '/' in \"-s/v\".\n" + usage, 1},
+      {{"-help/s"}, "", "Unrecognised option 'h' in \"-help/s\".\n" + usage, 1},
+      {{"/?"}, helpSlashOff, "", 0},
+      {{"/HeLp"}, helpSlashOff, "", 0},
       {{"-HELP"},
        "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n\nPROBE [/Options]\n\n"
        "Where the options are ('+' means currently enabled) :\n"
        " -s- Search subdirectories               -v- Verbose\n",
-       0},
+       "", 0},
       {{"/v", "/s/?"},
        "PROBE   V1.05 Probe.\n" + std::string(kCopyrightLine) + "\n\nPROBE [/Options]\n\n"
        "Where the options are ('+' means currently enabled) :\n"
        " /s+ Search subdirectories               /v+ Verbose\n",
-       0},
+       "", 0},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.arguments.back());
     ProgramResult result = scanInChild(c.arguments);
     EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
   }
 }
@@ -181,16 +185,17 @@ TEST(CommandLineTest, VersionRequestEndsTheScanWithTheVersionLines) {
   struct VersionCase {
     std::vector<std::string> arguments;
     std::string out;  // the version lines, or the operands collected, one a line
+    std::string err;
     int status;
   };
   const VersionCase cases[] = {
-      {{"--version"}, version, 0},
-      {{"-s", "x", "--version", "-?"}, version, 0},
+      {{"--version"}, version, "", 0},
+      {{"-s", "x", "--version", "-?"}, version, "", 0},
       // Not a request: an operand behind the end of the options, or where
       // '/' is the switch character, and any other spelling.
-      {{"--", "--version"}, "--version\n", 0},
-      {{"/s", "--version"}, "--version\n", 0},
-      {{"-s", "x", "--VERSION"}, "Unrecognised option 'E' in \"--VERSION\".\nPROBE [/Options]\n", 1},
+      {{"--", "--version"}, "--version\n", "", 0},
+      {{"/s", "--version"}, "--version\n", "", 0},
+      {{"-s", "x", "--VERSION"}, "", "Unrecognised option 'E' in \"--VERSION\".\nPROBE [/Options]\n", 1},
   };
   for (const VersionCase& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -205,6 +210,7 @@ TEST(CommandLineTest, VersionRequestEndsTheScanWithTheVersionLines) {
       return 0;
     });
     EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
   }
 }
@@ -266,9 +272,9 @@ TEST(CommandLineTest, HelpEntriesEndTheirLinesInPairs) {
 
 TEST(CommandLineTest, DefaultHandlerReportsAndStopsTheScan) {
   const ErrorCase cases[] = {
-      {{"-?", "x"}, "Help is not available.\n", 0},
-      {{"-?x", "y"}, "Option ? must be used alone.\n", 0},
-      {{"-q", "y"}, "Unrecognised option q in \"-q\"\n", 0},
+      {{"-?", "x"}, "Help is not available.\n", "", 0},
+      {{"-?x", "y"}, "", "Option ? must be used alone.\n", 0},
+      {{"-q", "y"}, "", "Unrecognised option q in \"-q\"\n", 0},
   };
   for (const ErrorCase& c : cases) {
     std::vector<std::string> arguments = c.arguments;
@@ -281,6 +287,7 @@ TEST(CommandLineTest, DefaultHandlerReportsAndStopsTheScan) {
       return commandLine.argCount;  // later arguments are not collected
     });
     EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
   }
 }

@@ -82,7 +82,7 @@ FileSpec::FileSpec(const char* operand, char driveSeparator, const char* directo
   }
   name = rest;
   if (!name.empty()) flags |= hasName;
-  if (name.find_first_of("?*[{") != std::string::npos) flags |= hasWildcards;
+  if (!WildPattern::isLiteralName(name.c_str())) flags |= hasWildcards;
 }
 
 std::string FileSpec::fullName() const { return drive + directory + name; }
@@ -262,9 +262,9 @@ int FileSearch::searchEntries(const std::string& below, bool top) {
     if (!attributesTaken(entry.attributes, mask, 0xFFFF)) continue;
     // One buffer for every entry's path: no allocation per entry.
     fullPath.assign(path).append(nameLead(path, entry.name)).append(entry.name);
-    // Folding the name changes no match (letters match in either case); it
-    // happens after the path is made, so that the path names the entry as
-    // the host stores it.
+    // Folding the name happens after the match (a literal name matches its
+    // own spelling only) and after the path is made, so that the path names
+    // the entry as the host stores it.
     if (lowerCase) foldToLowerCase(entry.name);
     ++matched;
     const int width = 16 * (static_cast<int>(fullPath.size()) / 16 + 1);

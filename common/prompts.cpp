@@ -168,6 +168,29 @@ void reportFailure(FILE* stream, const char* name) {
   std::fprintf(stream, "%s \"%s\"\n", errorText(currentError()), shownName(name, stream).c_str());
 }
 
+void reportFailure(const char* name) {
+  std::fflush(stdout);
+  reportFailure(stderr, name);
+}
+
+void printDiagnosticV(const char* format, va_list arguments) {
+  std::fflush(stdout);
+  std::vfprintf(stderr, format, arguments);
+}
+
+void printDiagnostic(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  printDiagnosticV(format, arguments);
+  va_end(arguments);
+}
+
+void putDiagnostic(const char* text) {
+  std::fflush(stdout);
+  std::fputs(text, stderr);
+  std::fputc('\n', stderr);
+}
+
 bool finishStandardOutput() {
   // Said once: the end of the run checks again after a program's own check.
   static bool failedBefore = false;

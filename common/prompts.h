@@ -3,6 +3,7 @@
 // time text of listings and reports.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,26 @@ const char* errorText(uint16_t code);
 // Writes "%s \"%s\"\n" with the text of the current error number and `name`
 // on `stream` (the name shown safely when the stream is a terminal).
 void reportFailure(FILE* stream, const char* name);
+
+// The suite's rule for its two output streams: standard output holds results
+// (help screens, listings, reports, totals and the questions the user
+// answers), standard error every error, warning and failure line, so that a
+// script reading the results never reads a reason among them and a run with
+// its results sent away still shows why it failed. Each of these writes
+// flushes standard output first, so that on a shared terminal a line stands
+// where it happened.
+
+// Writes a printf message on standard error.
+void printDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The same with a va_list.
+void printDiagnosticV(const char* format, va_list arguments);
+
+// Writes `text` and a line end on standard error.
+void putDiagnostic(const char* text);
+
+// reportFailure on standard error.
+void reportFailure(const char* name);
 
 // Flushes standard output. When its output could not all be written (a full
 // disk), writes the failure line for "standard output" on standard error and

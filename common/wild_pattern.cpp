@@ -78,7 +78,11 @@ std::string WildPattern::searchFormFor(const char* pattern, uint16_t systemVersi
   return form;
 }
 
+// The characters that make a pattern more than a literal name.
+bool WildPattern::isLiteralName(const char* text) { return strpbrk(text, "*?[{") == nullptr; }
+
 void WildPattern::compile() {
+  literal_ = isLiteralName(text_.c_str());
   states_.clear();
   classes_.clear();
   alternatives_.clear();
@@ -106,7 +110,7 @@ void WildPattern::compile() {
       case '.': state.step = Step::dot; break;
       default:
         state.step = Step::character;
-        state.character = foldCase(static_cast<unsigned char>(*p));
+        state.character = literal_ ? static_cast<unsigned char>(*p) : foldCase(static_cast<unsigned char>(*p));
     }
     state.next = static_cast<uint32_t>(states_.size() + 1);
     states_.push_back(state);
@@ -240,7 +244,7 @@ int WildPattern::matches(const char* name) const {
 // Whether a state that takes one character takes `c`.
 bool WildPattern::takes(const State& state, unsigned char c) const {
   switch (state.step) {
-    case Step::character: return state.character == foldCase(c);
+    case Step::character: return state.character == (literal_ ? c : foldCase(c));
     case Step::any: return true;
     case Step::characterClass: return classes_[state.first].has(c);
     case Step::dot: return c == '.';

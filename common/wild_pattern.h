@@ -2,6 +2,10 @@
 // and alternatives in braces, matched against file names without regard to
 // ASCII letter case, with the plain system wildcard (the search form) under
 // which the directory search returns every name the pattern can match.
+//
+// A pattern without any of the wildcard characters '*', '?', '[' and '{' is
+// a literal name, and the host keeps "Notes.txt" and "notes.txt" as two
+// files: such a pattern names one spelling and matches case-sensitively.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,9 @@ class WildPattern {
   int matches(const char* name) const;
 
   const char* text() const { return text_.c_str(); }
+  // Whether the pattern holds no wildcard character and so matches its own
+  // spelling only.
+  bool literal() const { return literal_; }
   // The system wildcard that the directory search is given.
   const char* searchForm() const { return searchForm_.c_str(); }
 
@@ -28,13 +35,16 @@ class WildPattern {
   // from 0x1400 on, 8.3 names before.
   static std::string searchFormFor(const char* pattern, uint16_t systemVersion);
 
+  // Whether `text` holds none of the wildcard characters: a literal name.
+  static bool isLiteralName(const char* text);
+
  private:
   // The pattern compiled into the states of a matching automaton; every
   // transition leads to a later state except a star's loop on itself.
   enum class Step : uint8_t { character, any, characterClass, star, dot, group, fail, end };
   struct State {
     Step step;
-    uint8_t character;   // folded, for Step::character
+    uint8_t character;   // for Step::character; folded unless the pattern is literal
     bool emptyAlternative = false;  // a group with an empty alternative
     uint32_t next = 0;   // the state behind this one
     uint32_t first = 0;  // class: index into classes_; group: into alternatives_
@@ -60,6 +70,7 @@ class WildPattern {
   std::vector<ClassSet> classes_;
   std::vector<uint32_t> alternatives_;  // first states of group alternatives
   bool hasGroups_ = false;
+  bool literal_ = false;
   uint32_t starsToTheEnd_ = 0;  // from here on the pattern is stars only
   // For up to 64 states: the states alive at the start, and for each state
   // those alive after it has taken a character (all moves that take none

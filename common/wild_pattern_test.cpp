@@ -93,8 +93,8 @@ TEST(WildPatternTest, MatchesTheEdgeCases) {
       {"", "", true},
       {"", "a", false},
       {"*.TXT", "notes.txt", true},
-      {"\xc9t\xc9", "\xe9t\xe9", false},   // no folding outside A-Z
-      {"\xc9t\xc9", "\xc9T\xc9", true},
+      {"\xc9t\xc9*", "\xe9t\xe9", false},   // no folding outside A-Z
+      {"\xc9t\xc9*", "\xc9T\xc9", true},
       {"a[b", "a[b", true},               // brackets without their closing partner are ordinary
       {"a{b", "A{B", true},
       {"a*b*c", "aXbYc", true},
@@ -108,6 +108,34 @@ TEST(WildPatternTest, MatchesTheEdgeCases) {
   }
 }
 
+// A name without wildcard characters names one spelling; any wildcard
+// character in the pattern brings back matching without regard to case.
+TEST(WildPatternTest, LiteralNamesMatchTheirOwnSpellingOnly) {
+  const char* const names[] = {"Notes.txt", "notes.txt", "NOTES.TXT"};
+  struct SpellingCase {
+    const char* pattern;
+    bool matches[3];  // against each of `names`
+  };
+  const SpellingCase cases[] = {
+      {"notes.txt", {false, true, false}},
+      {"Notes.txt", {true, false, false}},
+      {"NOTES.TXT", {false, false, true}},
+      {"notes.TXT", {false, false, false}},
+      {"notes.tx?", {true, true, true}},
+      {"notes.*", {true, true, true}},
+      {"[n]otes.txt", {true, true, true}},
+      {"{notes}.txt", {true, true, true}},
+      {"NOTES.TXT.", {false, false, true}},  // the dot still matches the end
+  };
+  for (const SpellingCase& c : cases) {
+    const WildPattern pattern(c.pattern);
+    EXPECT_EQ(pattern.literal(), strpbrk(c.pattern, "*?[{") == nullptr) << c.pattern;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(pattern.matches(names[k]) != 0, c.matches[k]) << '"' << c.pattern << "\" against \"" << names[k] << '"';
+    }
+  }
+}
+
 // The matcher in its plainest form: recursion with backtracking.
 // The automaton must give the same answer for every pattern and name.
 unsigned char folded(char c) {
@@ -115,13 +143,13 @@ unsigned char folded(char c) {
   return (u >= 'A' && u <= 'Z') ? u + 32 : u;
 }
 
-bool referenceMatch(const char* p, const char* s) {
+bool referenceMatch(const char* p, const char* s, bool exact) {
   for (;;) {
     if (*p == '\0' && *s == '\0') return true;
     const char* close = nullptr;
     if (*p == '*') {
       for (size_t k = strlen(s) + 1; k-- > 0;) {
-        if (referenceMatch(p + 1, s + k)) return true;
+        if (referenceMatch(p + 1, s + k, exact)) return true;
       }
       return false;
     }
@@ -150,7 +178,7 @@ bool referenceMatch(const char* p, const char* s) {
         bool prefix = alternative.size() <= strlen(s);
         for (size_t k = 0; prefix && k < alternative.size(); ++k) prefix = folded(alternative[k]) == folded(s[k]);
         if (prefix && negated) return false;
-        if (prefix && referenceMatch(close + 1, s + alternative.size())) return true;
+        if (prefix && referenceMatch(close + 1, s + alternative.size(), exact)) return true;
         if (comma == body.size()) return false;
         start = comma + 1;
       }
@@ -160,7 +188,7 @@ bool referenceMatch(const char* p, const char* s) {
         ++p, ++s;
         continue;
       }
-      if (*s == '\0' && referenceMatch(p + 1, s)) return true;
+      if (*s == '\0' && referenceMatch(p + 1, s, exact)) return true;
       return false;
     }
     if (*p == '?') {
@@ -168,7 +196,7 @@ bool referenceMatch(const char* p, const char* s) {
       ++p, ++s;
       continue;
     }
-    if (folded(*p) != folded(*s)) return false;
+    if (exact ? *p != *s : folded(*p) != folded(*s)) return false;
     ++p, ++s;
   }
 }
@@ -192,10 +220,13 @@ TEST(WildPatternTest, AgreesWithPlainBacktrackingOnRandomPatterns) {
     const WildPattern large((padding + pattern).c_str());
     for (int k = 0; k < 10; ++k) {
       const std::string name = pick(nameAlphabet, 7);
-      const bool expected = referenceMatch(pattern.c_str(), name.c_str());
+      const bool exact = pattern.find_first_of("*?[{") == std::string::npos;
+      const bool expected = referenceMatch(pattern.c_str(), name.c_str(), exact);
       ASSERT_EQ(compiled.matches(name.c_str()) != 0, expected) << '"' << pattern << "\" against \"" << name << '"';
       if (round % 4 == 1) {
-        ASSERT_EQ(large.matches(name.c_str()) != 0, expected) << '"' << pattern << "\" against \"" << name << '"';
+        // The padding's braces make every pattern one with wildcards.
+        const bool folding = referenceMatch(pattern.c_str(), name.c_str(), false);
+        ASSERT_EQ(large.matches(name.c_str()) != 0, folding) << '"' << pattern << "\" against \"" << name << '"';
       }
     }
   }

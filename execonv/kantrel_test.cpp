@@ -263,7 +263,8 @@ TEST(Kantrel, OptionErrorsAndTheirStatuses) {
     TempDir dir;
     dir.write("a.exe", exeFile(pattern(10), withIp(0)));
     ProgramResult result = kantrel(dir, c.args);
-    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.out);
     EXPECT_EQ(result.status, c.status);
     EXPECT_FALSE(exists(dir.file("a.bin")));
   }

@@ -169,7 +169,8 @@ TEST(Loftrim, EveryOptionErrorEndsWithStatusOne) {
     TempDir dir;
     dir.write("p.com", pattern(10));
     ProgramResult result = loftrim(dir, args);
-    EXPECT_EQ(result.out, message + kUsage);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, message + kUsage);
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(exists(dir.file("p.exe")));
   }

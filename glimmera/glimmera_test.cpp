@@ -644,7 +644,10 @@ TEST(GlimmeraOptionsTest, HelpScreenAndOptionErrors) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.args.empty() ? "no arguments" : test.args[0]);
     ProgramResult result = runProgram("glimmera", test.args);
-    EXPECT_EQ(result.out, test.out);
+    // The help screen is the result; an option error goes to standard error.
+    const bool help = test.out.rfind("GLIMMERA", 0) == 0;
+    EXPECT_EQ(result.out, help ? test.out : "");
+    EXPECT_EQ(result.err, help ? "" : test.out);
     EXPECT_EQ(result.status, test.status);
   }
 }

@@ -73,7 +73,8 @@ TEST(KlirTest, OptionErrors) {
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.args[0]);
     ProgramResult result = klir(dir, c.args);
-    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.out);
     EXPECT_EQ(result.status, c.status);
   }
 }
@@ -118,6 +119,44 @@ TEST(KlirTest, SizesPast4GiBAreListedAsTheyAre) {
     EXPECT_NE(result.out.find(std::string("---wa--") + f.shown), std::string::npos) << result.out;
   }
   EXPECT_NE(result.out.find("       2 files would be deleted.\n"), std::string::npos);
+}
+
+// Three files whose names differ in letter case only: a name without
+// wildcard characters takes its own spelling, a pattern takes every case.
+TEST(KlirTest, ALiteralNameDeletesOneSpelling) {
+  const std::vector<std::string> spellings = {"Notes.txt", "notes.txt", "NOTES.TXT"};
+  const struct {
+    std::string operand;
+    std::vector<bool> gone;  // for each of `spellings`
+    std::string totals;
+  } cases[] = {
+      {"notes.txt", {false, true, false}, "       1 file deleted.\n"},
+      {"NOTES.TXT", {false, false, true}, "       1 file deleted.\n"},
+      {"Notes.TXT", {false, false, false}, "       0 files deleted.\n"},
+      {"notes.tx?", {true, true, true}, "       3 files deleted.\n"},
+      {"[n]otes.txt", {true, true, true}, "       3 files deleted.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operand);
+    TempDir dir;
+    for (const std::string& name : spellings) dir.write(name, name);
+    const ProgramResult result = klir(dir, {"/y/v-", c.operand});
+    EXPECT_EQ(result.out, c.totals);
+    for (size_t k = 0; k < spellings.size(); ++k) EXPECT_EQ(exists(dir.file(spellings[k])), !c.gone[k]) << spellings[k];
+  }
+
+  // Down a tree, with directories: only the directories spelt "build" go.
+  TempDir dir;
+  dir.write("src/BUILD/keep.txt", "keep");
+  dir.write("src/Build/keep.txt", "keep");
+  ASSERT_EQ(mkdir(dir.file("build").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("src/build").c_str(), 0755), 0);
+  const ProgramResult result = klir(dir, {"/s/d/y/v-", "build"});
+  EXPECT_EQ(result.out, "       2 files deleted.\n");
+  EXPECT_FALSE(exists(dir.file("build")));
+  EXPECT_FALSE(exists(dir.file("src/build")));
+  EXPECT_EQ(TempDir::read(dir.file("src/BUILD/keep.txt")), "keep");
+  EXPECT_EQ(TempDir::read(dir.file("src/Build/keep.txt")), "keep");
 }
 
 TEST(KlirTest, NoActionCountsWithoutTouching) {
@@ -572,6 +611,17 @@ TEST(KlirTest, NamesCannotDriveTheTerminal) {
   // Written to a pipe, the name keeps its bytes.
   ProgramResult result = klir(session.dir, {"/y/n", "a*.bak"});
   EXPECT_NE(result.out.find(name), std::string::npos);
+}
+
+// An option error shows the argument as names are shown: a typed escape
+// sequence reaches the terminal as '?', never as a control.
+TEST(KlirTest, OptionErrorsCannotDriveTheTerminal) {
+  Session session;
+  ASSERT_TRUE(session.start({"/\x1b[2Jx\x9b", "a.bak"})) << session.pty.error();
+  EXPECT_EQ(session.pty.waitExit(), 1);
+  EXPECT_NE(session.pty.output().find("Unrecognised option '?' in \"/?[2Jx?\"."), std::string::npos)
+      << session.pty.output();
+  EXPECT_EQ(session.pty.output().find('\x1b'), std::string::npos);
 }
 
 TEST(KlirTest, TerminalRepliesDoNotAnswerTheQuestion) {

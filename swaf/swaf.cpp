@@ -23,8 +23,8 @@ namespace {
 [[gnu::used]] const char* const kIdentification = swaf_text::kIdentification;
 
 [[noreturn]] void usageError(const char* message) {
-  puts(message);
-  printUsage(swaf_text::kUsage);
+  putDiagnostic(message);
+  printUsage(swaf_text::kUsage, stderr);
   endRun(1);
 }
 

@@ -45,8 +45,11 @@ TEST(SwafCommandLineTest, HelpAndUsageErrors) {
       {{"/over"}, helpScreen('/'), 1},
       {{"-help"}, helpScreen('-'), 0},
       {{"/?"}, helpScreen('/'), 0},
-      {{"/put/?"}, "Unrecognised option 'p' in \"/put/?\".\n" + kUsage, 1},
-      {{"/over/?"}, "Unrecognised option 'o' in \"/over/?\".\n" + kUsage, 1},
+      // An argument with a second '/' may have been meant as a path.
+      {{"/put/?"},
+       "Unrecognised option 'p' in \"/put/?\".\nThere is no file or directory \"/put/?\".\n" + kUsage, 1},
+      {{"/over/?"},
+       "Unrecognised option 'o' in \"/over/?\".\nThere is no file or directory \"/over/?\".\n" + kUsage, 1},
       {{"/PUT", "/PUT", "BIG.DAT"}, "Please specify one of /GET or /PUT.\n" + kUsage, 1},
       {{"/GET", "/PUT", "BIG.DAT"}, "Please use only one of /GET or /PUT.\n" + kUsage, 1},
       {{"/PUT"}, "Incorrect number of arguments.\n" + kUsage, 1},
@@ -62,9 +65,11 @@ TEST(SwafCommandLineTest, HelpAndUsageErrors) {
     for (const std::string& a : c.args) line += a + " ";
     SCOPED_TRACE(line);
     ProgramResult r = runProgram("swaf", c.args);
-    EXPECT_EQ(r.out, c.out);
+    // A help screen is the result; a usage error goes to standard error.
+    const bool help = c.out.rfind("SWAF    V", 0) == 0;
+    EXPECT_EQ(r.out, help ? c.out : "");
+    EXPECT_EQ(r.err, help ? "" : c.out);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "");
   }
 }
 

@@ -6,6 +6,7 @@
 #include "exit_status.h"
 #include "platform/platform_console.h"
 #include "platform/platform_descriptors.h"
+#include "prompts.h"
 #include "togglary_command_line.h"
 #include "togglary_texts.h"
 
@@ -100,6 +101,6 @@ int main(int argc, char** argv) {
       fprintf(stderr, togglary::kWaylandNote, search.displayName);
     }
   }
-  if (!failureNoted() && commandLine.argCount != 0) puts(togglary::kExtraneous);
+  if (!failureNoted() && commandLine.argCount != 0) putDiagnostic(togglary::kExtraneous);
   return finishRun();
 }

@@ -107,8 +107,9 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
     console.setLocks(c.before);
     ProgramResult result = runProgram("togglary", c.args, kOnTheConsole);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    // Warnings and errors alike go to standard error.
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.out);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(console.locks(), c.after);
   }

@@ -42,7 +42,7 @@ const char* TyponCommandLine::handleGroup(const char* group) {
   if (foldCase(group[0]) != 'v') return nullptr;
   const char* at = group + 1;
   if (*at == '\0' || *at == switchChar) {
-    printf(typon::kViewSwitchMissing, group[0], typon::kUsage);
+    reportOptionError(typon::kViewSwitchMissing, group[0], typon::kUsage);
     endRun(1);
   }
   for (; *at != '\0' && *at != switchChar; ++at) {

@@ -16,7 +16,7 @@ void reportDocumentFailure(DocumentPrinter& printer, const char* name) {
   uint16_t code = currentError();
   printer.flush();
   setCurrentError(code);
-  reportFailure(stdout, name);
+  reportFailure(name);
 }
 
 // The title is host text: the name is shown as the host spells it, never

@@ -68,7 +68,8 @@ TEST(Typon, OptionErrors) {
   };
   for (const Case& c : cases) {
     ProgramResult result = runProgram("typon", c.args);
-    EXPECT_EQ(result.out, c.out) << c.args[0];
+    EXPECT_EQ(result.out, "") << c.args[0];
+    EXPECT_EQ(result.err, c.out) << c.args[0];
     EXPECT_EQ(result.status, c.status) << c.args[0];
   }
 }
@@ -116,12 +117,14 @@ TEST(Typon, OperandsTitlesAndFailures) {
   stdinOptions.input = ">ZM\n>PL 1\nin\n";
   // Options after the operands apply to every operand.
   ProgramResult result = runProgram("typon", {first, missing, "-", second, "-ta"}, stdinOptions);
-  EXPECT_EQ(result.out, "\nDocument " + first + ":\n\none\n\f" + "File not found \"" + missing + "\"\n" +
+  EXPECT_EQ(result.out, "\nDocument " + first + ":\n\none\n\f" +
                             "\nDocument -:\n\nin\n\f" + "\nDocument " + second + ":\n\ntwo\n\f");
+  EXPECT_EQ(result.err, "File not found \"" + missing + "\"\n");
   EXPECT_EQ(result.status, 1);  // missing.pro
 
   ProgramResult directory = runProgram("typon", {dir.path(), first, "-a"});
-  EXPECT_EQ(directory.out, "Access denied \"" + dir.path() + "\"\none\n\f");
+  EXPECT_EQ(directory.out, "one\n\f");
+  EXPECT_EQ(directory.err, "Access denied \"" + dir.path() + "\"\n");
   EXPECT_EQ(directory.status, 1);
 }
 
@@ -142,7 +145,8 @@ TEST(Typon, FifoIsReadOnlyWhenSomethingWritesIntoIt) {
 
   ProgramResult result = runProgram("typon", {fifo, substituted, after, "-a"});
   close(pipeEnds[0]);
-  EXPECT_EQ(result.out, "Device not ready \"" + fifo + "\"\nsubstituted\n\fafter\n\f");
+  EXPECT_EQ(result.out, "substituted\n\fafter\n\f");
+  EXPECT_EQ(result.err, "Device not ready \"" + fifo + "\"\n");
 }
 
 TEST(Typon, LostOutputIsAFailure) {

@@ -165,7 +165,8 @@ TEST(VultOptionsTest, OptionErrorsAndTheirStatuses) {
       {{"/?x"}, "Option '?' must be on its own.\n", 1},
       {{"/s?"}, "Option '?' must be on its own.\n", 1},
       {{"/writex"}, "Unrecognised option 'w' in \"/writex\".\n", 1},
-      {{"/write/s"}, "Unrecognised option 'w' in \"/write/s\".\n", 1},
+      {{"/write/s"},
+       "Unrecognised option 'w' in \"/write/s\".\nThere is no file or directory \"/write/s\".\n", 1},
       {{"-o", "-d"}, "Unrecognised option 'd' in \"-d\".\n", 1},
       {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n", 1},
       {{"/aX"}, "Unrecognised attribute 'X'.  Use N, D, V, R, A, S, or H.\n", 1},
@@ -179,7 +180,8 @@ TEST(VultOptionsTest, OptionErrorsAndTheirStatuses) {
   for (const auto& c : cases) {
     const ProgramResult result =
         runProgram("vult", c.arguments, inDirectory(empty));
-    EXPECT_EQ(result.out, c.out + usage) << c.arguments[0];
+    EXPECT_EQ(result.out, "") << c.arguments[0];
+    EXPECT_EQ(result.err, c.out + usage) << c.arguments[0];
     EXPECT_EQ(result.status, c.status) << c.arguments[0];
   }
 }

@@ -9,7 +9,8 @@
 // The reference reads the pattern into steps and tries every way through it
 // (each star every split, each brace group every alternative), remembering
 // what it has decided for each pair of positions so that patterns with many
-// stars stay quick. It shares nothing with the matcher but the ASCII case fold.
+// stars stay quick. It shares nothing with the matcher but the ASCII case fold
+// and the rule that a pattern without wildcard characters keeps its case.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,8 +88,10 @@ bool inClass(const ReferenceStep& step, unsigned char c) {
 
 class Reference {
  public:
-  Reference(std::vector<ReferenceStep> steps, const std::string& name)
-      : steps_(std::move(steps)), name_(name), decided_((steps_.size() + 1) * (name.size() + 1), 0) {}
+  // `exact`: the pattern holds no wildcard character, so its letters match
+  // their own case only.
+  Reference(std::vector<ReferenceStep> steps, const std::string& name, bool exact)
+      : steps_(std::move(steps)), name_(name), exact_(exact), decided_((steps_.size() + 1) * (name.size() + 1), 0) {}
 
   // Whether the steps from `step` on match the name from `at` on.
   bool matches(size_t step, size_t at) {
@@ -112,7 +115,7 @@ class Reference {
         // A dot matches a dot, or the end of the name.
         return atEnd ? matches(step + 1, at) : c == '.' && matches(step + 1, at + 1);
       case ReferenceStep::literal:
-        return !atEnd && sameLetter(c, s.character) && matches(step + 1, at + 1);
+        return !atEnd && (exact_ ? c == s.character : sameLetter(c, s.character)) && matches(step + 1, at + 1);
       case ReferenceStep::characterClass:
         return !atEnd && inClass(s, c) && matches(step + 1, at + 1);
       case ReferenceStep::group:
@@ -133,6 +136,7 @@ class Reference {
 
   const std::vector<ReferenceStep> steps_;
   const std::string& name_;
+  bool exact_;
   std::vector<signed char> decided_;
 };
 
@@ -177,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (pattern.size() > 512 || name.size() > 255) return 0;
 
   const WildPattern matcher(pattern.c_str());
-  Reference reference(readPattern(pattern), name);
+  Reference reference(readPattern(pattern), name, pattern.find_first_of("*?[{") == std::string::npos);
   const bool expected = reference.matches(0, 0);
   if ((matcher.matches(name.c_str()) != 0) != expected) __builtin_trap();
   // A copy matches as the original does.
