@@ -163,9 +163,11 @@ Reading copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const cha
   uint64_t copied = 0;
   PercentShown percent(restoredBytes, header.totalSize);
   ChecksumOfCopy checksum(&percent);
+  // A medium without a checksum leaves the kernel free to copy it.
+  CopyProgress* progress = header.checksum != 0 ? static_cast<CopyProgress*>(&checksum) : &percent;
   CopyStop stop = copyBetweenFiles(swa, kSwaHeaderSize, restored, header.dataOffset,
                                    header.dataLength, transferBuffer, kTransferBufferSize,
-                                   largestCopyPiece(), copied, &checksum);
+                                   largestCopyPiece(), copied, progress);
   if (stop == CopyStop::kComplete) {
     switch (checkMedium(header, checksum.crc(), header.dataLength)) {
       case ChecksumVerdict::kMatches:
