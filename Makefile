@@ -3,13 +3,16 @@
 # make install    PREFIX=/usr/local (and DESTDIR=): stripped programs, manual pages, documentation
 # make uninstall  removes exactly what the last make install from this build installed
 # make package    builds a Debian package (.deb) in the build directory
+# make windows       cross-builds the programs for Windows: build-windows/bin/*.exe
+# make test-windows  runs the Windows build's tests and the programs' end-to-end
+#                    tests under wine (the end-to-end tests come from the Linux build)
 PREFIX ?= /usr/local
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # What make install installed: the files, then the directories it created.
 INSTALL_RECORD ?= $(BUILD)/installed
 
-.PHONY: all deps build run test install uninstall package bench clean
+.PHONY: all deps build run test install uninstall package bench clean windows test-windows
 
 all: build
 
@@ -44,6 +47,33 @@ uninstall:
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# The Windows build: libvterm from Debian's source package, unpacked into the
+# build directory, GoogleTest from its Debian source, both built with the
+# cross compiler.
+WINDOWS_BUILD ?= build-windows
+VTERM_SOURCE = $(WINDOWS_BUILD)/libvterm-source
+
+$(VTERM_SOURCE)/include/vterm.h: | deps
+	rm -rf $(WINDOWS_BUILD)/libvterm-fetch
+	mkdir -p $(WINDOWS_BUILD)/libvterm-fetch
+	cd $(WINDOWS_BUILD)/libvterm-fetch && apt-get source --download-only libvterm >/dev/null && \
+	  dpkg-source --no-check -x *.dsc unpacked >/dev/null
+	rm -rf $(VTERM_SOURCE)
+	mv $(WINDOWS_BUILD)/libvterm-fetch/unpacked $(VTERM_SOURCE)
+	rm -rf $(WINDOWS_BUILD)/libvterm-fetch
+
+$(WINDOWS_BUILD)/CMakeCache.txt: | deps $(VTERM_SOURCE)/include/vterm.h
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DBRINDLE_VTERM_SOURCE=$(abspath $(VTERM_SOURCE)) $(WINDOWS_CMAKE_ARGS)
+
+windows: deps $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# One wineserver for the whole run (a fresh one per program would make the
+# tests many times slower), in a prefix of the build directory's own.
+test-windows: windows build
+	scripts/test-windows $(WINDOWS_BUILD) $(BUILD) $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBRINDLE_BENCH=ON

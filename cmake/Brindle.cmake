@@ -15,6 +15,17 @@ function(brindle_fuzz_targets library)
   endforeach()
 endfunction()
 
+# A test program joins the tests: each of its tests on its own on Linux; on
+# Windows, where every run starts wine, the program as one test.
+function(brindle_add_tests target)
+  if(WIN32)
+    add_test(NAME ${target} COMMAND ${target})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "BRINDLE_BIN_DIR=${BRINDLE_BIN_DIR}")
+  endif()
+endfunction()
+
 # One folder of the suite: every .cpp that is neither a test (*_test.cpp) nor a
 # program's entry (<program>.cpp) goes into the folder's library, which the
 # programs and the folder's tests link.
@@ -27,6 +38,9 @@ function(brindle_folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(REMOVE_ITEM sources ${tests} "")
+  if(WIN32)
+    brindle_windows_tests(tests ${tests})
+  endif()
   foreach(program ${ARG_PROGRAMS})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${program}.cpp)
   endforeach()
@@ -61,11 +75,10 @@ function(brindle_folder)
 
   if(tests)
     add_executable(${folder}_test ${tests})
-    target_link_libraries(${folder}_test PRIVATE ${library} brindle_testing GTest::gtest_main GTest::gmock)
+    target_link_libraries(${folder}_test PRIVATE ${library} ${BRINDLE_TESTING} GTest::gtest_main GTest::gmock)
     if(programs)
       add_dependencies(${folder}_test ${programs})
     endif()
-    gtest_discover_tests(${folder}_test DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "BRINDLE_BIN_DIR=${BRINDLE_BIN_DIR}")
+    brindle_add_tests(${folder}_test)
   endif()
 endfunction()

@@ -14,10 +14,22 @@
 
 extern char** environ;
 
+namespace {
+
+// The program that runs the programs under test (wine), or empty.
+std::string programRunner() {
+  const char* runner = getenv("BRINDLE_PROGRAM_RUNNER");
+  return runner != nullptr ? runner : "";
+}
+
+}  // namespace
+
+bool programsUnderWine() { return !programRunner().empty(); }
+
 std::string programPath(const std::string& program) {
   const char* directory = getenv("BRINDLE_BIN_DIR");
   std::string base = (directory != nullptr && directory[0] != '\0') ? directory : BRINDLE_DEFAULT_BIN_DIR;
-  return base + "/" + program;
+  return base + "/" + program + (programsUnderWine() ? ".exe" : "");
 }
 
 namespace {
@@ -47,9 +59,14 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const RunOptions& options) {
   ProgramResult result;
-  std::string path = program.find('/') == std::string::npos ? programPath(program) : program;
+  const bool ofTheSuite = program.find('/') == std::string::npos;
+  std::string path = ofTheSuite ? programPath(program) : program;
   std::vector<std::string> argvTexts{path};
   argvTexts.insert(argvTexts.end(), args.begin(), args.end());
+  if (ofTheSuite && programsUnderWine()) {
+    argvTexts.insert(argvTexts.begin(), programRunner());
+    path = programRunner();
+  }
   std::vector<std::string> environmentTexts = childEnvironment(options);
   std::vector<char*> argvPointers = pointers(argvTexts);
   std::vector<char*> environmentPointers = pointers(environmentTexts);

@@ -8,7 +8,13 @@
 #include <vector>
 
 // The directory of the built programs: $BRINDLE_BIN_DIR, else the build's own.
+// With BRINDLE_PROGRAM_RUNNER set (scripts/test-windows sets it to wine),
+// the programs are the Windows build's <program>.exe, run through it.
 std::string programPath(const std::string& program);
+
+// True when the programs under test are the Windows build's, run under wine:
+// tests whose expectations differ by host ask this once.
+bool programsUnderWine();
 
 struct ProgramResult {
   std::string out;    // standard output
