@@ -68,6 +68,11 @@ function(brindle_folder)
     list(APPEND programs ${program})
     add_executable(${program} ${CMAKE_CURRENT_SOURCE_DIR}/${program}.cpp)
     target_link_libraries(${program} PRIVATE ${library})
+    if(WIN32)
+      # The program starts in the host's own entry (its arguments in UTF-8,
+      # binary standard streams), which then calls its main().
+      target_link_options(${program} PRIVATE -Wl,--wrap=main)
+    endif()
     install(TARGETS ${program} RUNTIME DESTINATION bin)
   endforeach()
 

@@ -51,11 +51,14 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/host.md
 # The manual pages pass mandoc's checks without a warning and describe every
 # option of their programs' help screens; every program installed has its
 # page, and an install followed by the uninstall leaves what was there before.
-add_test(NAME manual_pages
-         COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-manual-pages ${CMAKE_SOURCE_DIR}/man ${BRINDLE_BIN_DIR})
-add_test(NAME install_uninstall
-         COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(install_uninstall PROPERTIES RUN_SERIAL ON)
+# (The Linux build's: the Windows build installs no pages.)
+if(NOT WIN32)
+  add_test(NAME manual_pages
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-manual-pages ${CMAKE_SOURCE_DIR}/man ${BRINDLE_BIN_DIR})
+  add_test(NAME install_uninstall
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(install_uninstall PROPERTIES RUN_SERIAL ON)
+endif()
 
 # `make package`: a Debian package of the same files under /usr. Its
 # dependencies (the C++ runtime, libvterm, libdeflate) are computed by dpkg-shlibdeps

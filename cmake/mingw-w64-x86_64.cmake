@@ -18,8 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The programs run from a bare directory: no compiler runtime DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # 64-bit file offsets in the C library's own calls (off_t, fseeko, stat).
-add_compile_definitions(_FILE_OFFSET_BITS=64 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
-                        _WIN32_WINNT=0x0A00)
+# The C library's printf family of mingw-w64 itself, which knows the C99
+# formats (%zu, %lld, %llu) that the Windows runtime's does not.
+add_compile_definitions(_FILE_OFFSET_BITS=64 __USE_MINGW_ANSI_STDIO=1 UNICODE _UNICODE WIN32_LEAN_AND_MEAN
+                        NOMINMAX _WIN32_WINNT=0x0A00)
 
-# Tests run the programs under wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+# The tests run under wine (Debian keeps wine64 out of PATH).
+find_program(BRINDLE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${BRINDLE_WINE})

@@ -11,7 +11,7 @@
 
 namespace {
 
-void appendFormat(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendFormat(std::string& text, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
 
 void appendFormat(std::string& text, const char* format, ...) {
   va_list arguments;

@@ -41,4 +41,4 @@ bool writeCp437AsUtf8(const char* bytes, size_t length, Write write) {
 size_t writeCp437(FILE* stream, const char* bytes, size_t length);
 
 // printf into writeCp437.
-int printCp437(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int printCp437(FILE* stream, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));

@@ -101,7 +101,7 @@ class CommandLine {
   // the argument looks like a path, a line in between says that no file or
   // directory of that name exists.
   [[noreturn]] void optionError(const OptionSyntax& syntax, const char* format, ...)
-      __attribute__((format(printf, 3, 4)));
+      __attribute__((format(gnu_printf, 3, 4)));
 
   // Writes a printf message about the current argument on standard error, as
   // optionError does, without the usage line and without ending the program.

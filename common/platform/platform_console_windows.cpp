@@ -1,0 +1,83 @@
+// Console services beyond terminal.h on Windows: the line feed, reading an
+// input as its bytes arrive, and the keyboard's lock states.
+// windows.h first: the other system headers build on it.
+#include "platform/platform_internal_windows.h"
+
+#include <io.h>
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "platform/platform_console.h"
+
+// The console starts a new line at each line feed (as long as no program
+// asks it not to).
+bool consoleMapsLineFeed() { return true; }
+
+bool streamIsRegularFile(FILE* stream) {
+  const HANDLE handle = streamHandle(stream);
+  FILE_BASIC_INFO basic;
+  return GetFileType(handle) == FILE_TYPE_DISK &&
+         GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+         !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+long readAvailable(FILE* stream, char* buffer, size_t size) {
+  // The runtime's read window: bytes taken from the handle or pushed back,
+  // not yet read from the stream.
+  const size_t held = stream->_cnt > 0 ? static_cast<size_t>(stream->_cnt) : 0;
+  if (held > 0 && size > 0) return static_cast<long>(fread(buffer, 1, std::min(held, size), stream));
+  const int count = _read(_fileno(stream), buffer, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
+  if (count >= 0) return count;
+  return setErrorFromErrno();
+}
+
+// ---------------------------------------------------------------- keyboard locks
+
+namespace {
+
+// The lock states of the keyboard of the session: read from the system's
+// key states, changed by pressing the lock key for the program.
+class SessionKeyboardLocks : public KeyboardLocks {
+ public:
+  bool read(uint16_t& shiftState, const char*& reason) override {
+    (void)reason;
+    shiftState = 0;
+    for (const Lock& lock : kLocks) {
+      if (GetKeyState(lock.key) & 1) shiftState |= lock.bit;
+    }
+    return true;
+  }
+
+  bool write(uint16_t shiftState, const char*& reason) override {
+    for (const Lock& lock : kLocks) {
+      const bool on = (GetKeyState(lock.key) & 1) != 0;
+      if (on == ((shiftState & lock.bit) != 0)) continue;
+      INPUT press[2] = {};
+      press[0].type = INPUT_KEYBOARD;
+      press[0].ki.wVk = lock.key;
+      press[1] = press[0];
+      press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      if (SendInput(2, press, sizeof press[0]) != 2) {
+        reason = "the system refused the key press";
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  struct Lock {
+    WORD key;
+    uint16_t bit;
+  };
+  static constexpr Lock kLocks[] = {{VK_SCROLL, kScrollLock}, {VK_NUMLOCK, kNumLock}, {VK_CAPITAL, kCapsLock}};
+};
+
+}  // namespace
+
+KeyboardLocks* findKeyboardLocks(KeyboardSearch& search) {
+  static SessionKeyboardLocks locks;
+  search.hasTerminal = consoleDescriptor() >= 0;
+  return &locks;
+}

@@ -1,0 +1,437 @@
+// The host layer's directory search and the walk of a tree on Windows: each
+// directory is read through its handle, and every directory below the start
+// of a walk is opened relative to the handle of the one above, never through
+// a reparse point (a symbolic link or junction is reported as itself).
+// windows.h first: the other system headers build on it.
+#include "platform/platform_internal_windows.h"
+
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "dos_date_time.h"
+#include "platform/platform.h"
+#include "search_form.h"
+
+using PackedDateMemo = DirectoryListing::PackedDate;
+
+namespace {
+
+constexpr int kMaxSearches = 128;
+constexpr uint16_t kAttrNeedInclude = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
+// Room for a reading of the directory's entries at a time.
+constexpr size_t kListingBuffer = 64 * 1024;
+
+struct OpenSearch {
+  bool open = false;
+  DirectoryListing listing;
+  HANDLE directory = INVALID_HANDLE_VALUE;
+};
+
+OpenSearch searches[kMaxSearches];
+
+// One reading's state: the entries the system gave in the last call, and
+// where the next one starts.
+struct ListingState {
+  HANDLE directory = INVALID_HANDLE_VALUE;
+  alignas(LONGLONG) unsigned char buffer[kListingBuffer];
+  size_t next = 0;       // offset of the next entry in buffer, or kNone
+  bool filled = false;   // buffer holds a reading
+  bool ended = false;    // the system has no more entries
+  bool restart = true;   // the first call starts from the directory's beginning
+  FILE_ID_BOTH_DIR_INFO* current = nullptr;
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+};
+
+bool wanted(uint16_t attributes, uint16_t include) {
+  if ((include & kFindDirectoriesOnly) && !(attributes & kAttrDirectory)) return false;
+  return (attributes & kAttrNeedInclude & ~include) == 0;
+}
+
+void packRemembered(time_t when, uint16_t& date, uint16_t& time, PackedDateMemo& memo) {
+  if (!memo.known || memo.when != when) {
+    packDosDateTime(when, memo.date, memo.time);
+    memo.when = when;
+    memo.known = true;
+  }
+  date = memo.date;
+  time = memo.time;
+}
+
+void setName(FindEntry& entry, const std::string& name) {
+  const size_t length = std::min(name.size(), sizeof entry.name - 1);
+  memcpy(entry.name, name.data(), length);
+  entry.name[length] = '\0';
+  entry.nameLength = static_cast<uint8_t>(length);
+}
+
+// Everything of `entry` but its name, from what the directory itself tells:
+// on Windows a directory's reading carries each entry's sizes, times and
+// attributes, so no entry needs a call of its own. A directory's size is 0.
+void fillFromDirectory(const FILE_ID_BOTH_DIR_INFO& found, FindEntry& entry, PackedDateMemo (&memo)[3]) {
+  const time_t written = timeFromFileTime(found.LastWriteTime);
+  const time_t created = timeFromFileTime(found.CreationTime);
+  const time_t accessed = timeFromFileTime(found.LastAccessTime);
+  packRemembered(written, entry.writeDate, entry.writeTime, memo[0]);
+  entry.createDate = entry.writeDate;
+  entry.createTime = entry.writeTime;
+  if (created != written) packRemembered(created, entry.createDate, entry.createTime, memo[1]);
+  entry.accessDate = entry.writeDate;
+  entry.accessTime = entry.writeTime;
+  if (accessed != written) packRemembered(accessed, entry.accessDate, entry.accessTime, memo[2]);
+  entry.attributes = attributesFromSystem(found.FileAttributes);
+  const bool directory = (entry.attributes & kAttrDirectory) != 0;
+  entry.size = directory ? 0 : static_cast<uint64_t>(found.EndOfFile.QuadPart);
+  entry.allocSize = directory ? 0 : static_cast<uint64_t>(found.AllocationSize.QuadPart);
+}
+
+// The next entry the system gives for the reading, or null at the end; false
+// with the current error number when the directory could not be read on.
+bool nextSystemEntry(ListingState& state, FILE_ID_BOTH_DIR_INFO*& found) {
+  for (;;) {
+    if (state.filled && state.next != ListingState::kNone) {
+      found = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(state.buffer + state.next);
+      state.next = found->NextEntryOffset == 0 ? ListingState::kNone : state.next + found->NextEntryOffset;
+      return true;
+    }
+    if (state.ended) {
+      found = nullptr;
+      return true;
+    }
+    const FILE_INFO_BY_HANDLE_CLASS kind = state.restart ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+    state.restart = false;
+    if (!GetFileInformationByHandleEx(state.directory, kind, state.buffer, sizeof state.buffer)) {
+      if (GetLastError() == ERROR_NO_MORE_FILES) {
+        state.ended = true;
+        continue;
+      }
+      setErrorFromSystem();
+      return false;
+    }
+    state.filled = true;
+    state.next = 0;
+  }
+}
+
+// The first entry from `listing` whose data are known; false at the end.
+bool nextExamined(DirectoryListing& listing, FindEntry& entry) {
+  while (listing.next(entry) == 1) {
+    if (listing.examine(entry) == 0) return true;
+  }
+  return false;
+}
+
+void release(OpenSearch& search) {
+  search.listing.close();
+  if (search.directory != INVALID_HANDLE_VALUE) CloseHandle(search.directory);
+  search.directory = INVALID_HANDLE_VALUE;
+  search.open = false;
+}
+
+OpenSearch* openSearch(int handle) {
+  if (handle < 0 || handle >= kMaxSearches || !searches[handle].open) return nullptr;
+  return &searches[handle];
+}
+
+// Opens a directory by path for reading its entries; a missing one, or a
+// file where a directory belongs, is a path not found.
+HANDLE openDirectory(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    setCurrentError(error == ERROR_FILE_NOT_FOUND || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME
+                        ? uint16_t{kErrorPathNotFound}
+                        : errorCodeFromSystem(error));
+    return INVALID_HANDLE_VALUE;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information) ||
+      !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(handle);
+    setCurrentError(kErrorPathNotFound);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+// Opens the directory above `directory`: the system opens no ".." relative
+// to a handle, so the way goes through the directory's present full path.
+HANDLE openParent(HANDLE directory, ACCESS_MASK access) {
+  wchar_t path[32768];
+  const DWORD length = GetFinalPathNameByHandleW(directory, path, 32768, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= 32768) {
+    setErrorFromSystem();
+    return INVALID_HANDLE_VALUE;
+  }
+  std::wstring parent(path, length);
+  // "\\?\Z:\a\b" goes up to "\\?\Z:\a", "\\?\Z:\a" to the root "\\?\Z:\",
+  // which is its own parent.
+  if (parent.back() != L'\\') {
+    parent.resize(parent.rfind(L'\\'));
+    if (parent.back() == L':') parent += L'\\';
+  }
+  const HANDLE handle = CreateFileW(parent.c_str(), access | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) setErrorFromSystem();
+  return handle;
+}
+
+// A directory's identity: its volume and file index.
+bool identify(HANDLE handle, uint64_t& volume, uint64_t& index) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return false;
+  volume = information.dwVolumeSerialNumber;
+  index = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- one directory's reading
+
+DirectoryListing::~DirectoryListing() { close(); }
+
+void DirectoryListing::close() {
+  ListingState* state = static_cast<ListingState*>(directory_);
+  if (state != nullptr) {
+    CloseHandle(state->directory);
+    delete state;
+  }
+  directory_ = nullptr;
+}
+
+int DirectoryListing::open(int directory, const char* form, uint16_t include) {
+  close();
+  // A reading of its own: a handle of the same directory, so that the
+  // chain's handle keeps no position.
+  const HANDLE handle = openRelative(handleFromDescriptor(directory), L"", FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_DIRECTORY_FILE);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  ListingState* state = new ListingState;
+  state->directory = handle;
+  directory_ = state;
+  form_ = form;
+  include_ = include;
+  dotsGiven_ = 0;
+  examined_ = false;
+  return 0;
+}
+
+int DirectoryListing::next(FindEntry& entry) {
+  ListingState* state = static_cast<ListingState*>(directory_);
+  examined_ = false;
+  if (state == nullptr) return 0;
+  state->current = nullptr;
+  while (dotsGiven_ < 2) {
+    const char* name = dotsGiven_++ == 0 ? "." : "..";
+    if ((include_ & kAttrDirectory) && matchesSystemWildcard(form_.c_str(), name)) {
+      setName(entry, name);
+      entry.attributes = kAttrDirectory;
+      return 1;
+    }
+  }
+  for (;;) {
+    FILE_ID_BOTH_DIR_INFO* found = nullptr;
+    if (!nextSystemEntry(*state, found)) return -1;
+    if (found == nullptr) {
+      close();
+      return 0;
+    }
+    const std::string name = utf8FromWide(found->FileName, found->FileNameLength / sizeof(wchar_t));
+    if (isDotOrDotDot(name.c_str()) || !matchesSystemWildcard(form_.c_str(), name.c_str())) continue;
+    if (!wanted(attributesFromSystem(found->FileAttributes), include_)) continue;
+    setName(entry, name);
+    fillFromDirectory(*found, entry, lastDates_);
+    state->current = found;
+    examined_ = true;
+    return 1;
+  }
+}
+
+int DirectoryListing::examine(FindEntry& entry) {
+  if (examined_) return 0;
+  // "." and "..": the directory's own data.
+  ListingState* state = static_cast<ListingState*>(directory_);
+  if (state == nullptr) {
+    setCurrentError(kErrorFileNotFound);
+    return -1;
+  }
+  const HANDLE handle = entry.name[1] == '\0'
+                           ? openRelative(state->directory, L"", FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0)
+                           : openParent(state->directory, FILE_READ_ATTRIBUTES);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  FILE_BASIC_INFO basic;
+  const bool known = GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic);
+  CloseHandle(handle);
+  if (!known) return setErrorFromSystem();
+  FILE_ID_BOTH_DIR_INFO found = {};
+  found.CreationTime = basic.CreationTime;
+  found.LastAccessTime = basic.LastAccessTime;
+  found.LastWriteTime = basic.LastWriteTime;
+  found.FileAttributes = basic.FileAttributes;
+  fillFromDirectory(found, entry, lastDates_);
+  examined_ = true;
+  return 0;
+}
+
+// ---------------------------------------------------------------- the chain of a walk
+
+DirectoryChain::~DirectoryChain() { closeAll(); }
+
+void DirectoryChain::closeAll() {
+  for (const Level& level : levels_) {
+    if (level.fd != -1) CloseHandle(handleFromDescriptor(level.fd));
+  }
+  levels_.clear();
+  firstOpen_ = 0;
+}
+
+int DirectoryChain::current() const { return levels_.empty() ? -1 : levels_.back().fd; }
+
+int DirectoryChain::push(int fd) {
+  levels_.push_back(Level{fd});
+  if (levels_.size() - firstOpen_ > kHeldDirectories) {
+    // The oldest open directory is closed; what it is stays known, so that
+    // coming back through ".." can tell that it is still the same one.
+    Level& oldest = levels_[firstOpen_++];
+    identify(handleFromDescriptor(oldest.fd), oldest.device, oldest.node);
+    CloseHandle(handleFromDescriptor(oldest.fd));
+    oldest.fd = -1;
+  }
+  return 0;
+}
+
+int DirectoryChain::start(const char* path) {
+  closeAll();
+  std::wstring system;
+  if (!systemPath(path[0] == '\0' ? "." : path, system)) return -1;
+  const HANDLE handle = openDirectory(system);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  return push(descriptorFromHandle(handle));
+}
+
+int DirectoryChain::enter(const char* name) {
+  if (levels_.empty()) {
+    setCurrentError(kErrorPathNotFound);
+    return -1;
+  }
+  const HANDLE handle = openRelative(handleFromDescriptor(current()), wideFromUtf8(name).c_str(),
+                                     FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_DIRECTORY_FILE);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  // A name that became a reparse point is no longer the directory found.
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    CloseHandle(handle);
+    setCurrentError(kErrorPathNotFound);
+    return -1;
+  }
+  return push(descriptorFromHandle(handle));
+}
+
+int DirectoryChain::leave() {
+  if (levels_.empty()) {
+    setCurrentError(kErrorPathNotFound);
+    return -1;
+  }
+  const HANDLE child = handleFromDescriptor(levels_.back().fd);
+  levels_.pop_back();
+  int result = 0;
+  if (!levels_.empty() && levels_.back().fd == -1) {
+    Level& parent = levels_.back();
+    const HANDLE handle = openParent(child, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE);
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    if (handle != INVALID_HANDLE_VALUE && identify(handle, volume, index) && volume == parent.device &&
+        index == parent.node) {
+      parent.fd = descriptorFromHandle(handle);
+      firstOpen_ = levels_.size() - 1;
+    } else {
+      // Moved away while the walk was below it: the rest of the way up is
+      // not the tree that was searched.
+      if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        setCurrentError(kErrorPathNotFound);
+      }
+      result = -1;
+    }
+  }
+  CloseHandle(child);
+  if (result != 0) closeAll();
+  return result;
+}
+
+// ---------------------------------------------------------------- the DOS directory search
+
+int findFirst(const char* pathAndPattern, uint16_t include, int& handle, FindEntry& entry) {
+  std::string host;
+  if (!hostPath(pathAndPattern, host)) return -1;
+  // The directory part ends at the last separator; "X:name" searches the
+  // current directory of drive X.
+  size_t separator = host.rfind('\\');
+  std::string directory;
+  std::string form;
+  if (separator == std::string::npos) {
+    const bool drive = host.size() >= 2 && host[1] == ':';
+    directory = drive ? host.substr(0, 2) + "." : ".";
+    form = drive ? host.substr(2) : host;
+  } else {
+    directory = host.substr(0, separator + 1);
+    form = host.substr(separator + 1);
+  }
+
+  int slot = 0;
+  while (slot < kMaxSearches && searches[slot].open) ++slot;
+  if (slot == kMaxSearches) {
+    setCurrentError(kErrorTooManySearches);
+    return -1;
+  }
+  std::wstring system;
+  if (!systemPath(directory.c_str(), system)) return -1;
+  const HANDLE directoryHandle = openDirectory(system);
+  if (directoryHandle == INVALID_HANDLE_VALUE) return -1;
+  OpenSearch& search = searches[slot];
+  search.directory = directoryHandle;
+  if (search.listing.open(descriptorFromHandle(directoryHandle), form.c_str(), include) != 0) {
+    release(search);
+    return -1;
+  }
+  search.open = true;
+  if (!nextExamined(search.listing, entry)) {
+    release(search);
+    setCurrentError(kErrorFileNotFound);
+    return -1;
+  }
+  handle = slot;
+  return 0;
+}
+
+int findNext(int handle, FindEntry& entry) {
+  OpenSearch* search = openSearch(handle);
+  if (search == nullptr) {
+    setCurrentError(kErrorSearchNotOpen);
+    return -1;
+  }
+  if (!nextExamined(search->listing, entry)) {
+    setCurrentError(kErrorNoMoreFiles);
+    return -1;
+  }
+  return 0;
+}
+
+int findClose(int handle) {
+  OpenSearch* search = openSearch(handle);
+  if (search == nullptr) {
+    setCurrentError(kErrorSearchNotOpen);
+    return -1;
+  }
+  release(*search);
+  return 0;
+}

@@ -1,0 +1,65 @@
+// Pieces that the Windows host's own files share; nothing outside the
+// Windows host files includes this.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// UTF-8, the suite's own encoding of names, and the system's UTF-16.
+std::wstring wideFromUtf8(const char* text);
+std::wstring wideFromUtf8(const std::string& text);
+std::string utf8FromWide(const wchar_t* text, size_t length);
+std::string utf8FromWide(const std::wstring& text);
+
+// The system's path for a path as the user wrote it (hostPath): absolute and
+// with the long-path prefix when it is too long for the plain form. False
+// with code 15 for a drive that does not exist.
+bool systemPath(const char* path, std::wstring& wide);
+
+// Maps a system error (GetLastError) onto the suite's code: the system's
+// codes below 90 are the DOS codes themselves; a few later ones have a DOS
+// meaning of their own.
+uint16_t errorCodeFromSystem(DWORD error);
+
+// Sets the current error number from GetLastError() and returns -1.
+int setErrorFromSystem();
+
+// The DOS attribute bits of a system attribute set: the four file bits as
+// they are, the directory bit for a real directory only (a reparse point is
+// never taken for the directory it leads to).
+uint16_t attributesFromSystem(DWORD attributes);
+
+// The system attribute set with the DOS bits `attributes` (read-only,
+// hidden, system, archive) in place of the present ones.
+DWORD systemAttributesWith(DWORD present, uint16_t attributes);
+
+// A directory walk's descriptor is the directory's handle: the system keeps
+// handle values within 32 bits, so they pass through an int unchanged.
+inline int descriptorFromHandle(HANDLE handle) {
+  return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+}
+inline HANDLE handleFromDescriptor(int descriptor) {
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor));
+}
+
+// Opens `name` inside the directory `directory` (relative to its handle, so
+// that no path is rebuilt and no link on the way is taken), never through
+// a reparse point at the name itself: such an entry is opened as itself.
+// `options` are NtCreateFile's create options (FILE_DIRECTORY_FILE ...).
+// INVALID_HANDLE_VALUE with the current error number set on failure.
+HANDLE openRelative(HANDLE directory, const wchar_t* name, ACCESS_MASK access, ULONG share,
+                    ULONG options);
+
+// The system time of a FILETIME, as time_t (seconds since 1970, UTC).
+time_t timeFromFileTime(const FILETIME& time);
+time_t timeFromFileTime(LARGE_INTEGER time);
+
+// The handle under a C stream.
+HANDLE streamHandle(FILE* stream);
+
+// Sets the console to take UTF-8 while the program runs, when standard
+// output or error goes to it (its own code page comes back on the way out).
+void prepareConsoleOutput();

@@ -1,0 +1,291 @@
+// Host services for programs that fill removable media, on Windows: a drive
+// letter is a drive of the system, files on a medium are created as
+// themselves (never through a reparse point) with others denied both reading
+// and writing, and a restored file is written beside its target under a
+// hidden name and put in its place only when complete.
+// windows.h first: the other system headers build on it.
+#include "platform/platform_internal_windows.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+#include "dos_date_time.h"
+#include "platform/platform.h"
+#include "platform/platform_media.h"
+
+bool lastWriteStamp(FILE* stream, uint16_t& date, uint16_t& time) {
+  FILETIME written;
+  if (!GetFileTime(streamHandle(stream), nullptr, nullptr, &written)) {
+    setErrorFromSystem();
+    return false;
+  }
+  packDosDateTime(timeFromFileTime(written), date, time);
+  return true;
+}
+
+// The system has no file-size limit of a process: a full medium is a full
+// disk, which the writes report themselves.
+void treatFileSizeLimitAsFull() {}
+
+// Every drive letter is a drive of the system; none is mapped through the
+// environment.
+std::string driveVariable(const char*) { return ""; }
+
+// ---------------------------------------------------------------- files on a medium
+
+namespace {
+
+FILE* streamOver(HANDLE handle, const char* mode) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    setCurrentError(kErrorTooManyOpenFiles);
+    return nullptr;
+  }
+  FILE* stream = _fdopen(fd, mode);
+  if (stream == nullptr) {
+    setErrorFromErrno();
+    _close(fd);
+  }
+  return stream;
+}
+
+HANDLE createNew(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Opens what stands at `path` to be emptied and written again: a regular
+// file only; a reparse point is reported as ERROR_REPARSE_TAG_INVALID (to be
+// removed as itself), anything else as access denied.
+HANDLE openToReplace(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return handle;
+  FILE_BASIC_INFO basic;
+  const bool known = GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic);
+  if (known && (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    CloseHandle(handle);
+    SetLastError(ERROR_REPARSE_TAG_INVALID);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!known || GetFileType(handle) != FILE_TYPE_DISK || !SetEndOfFile(handle)) {
+    CloseHandle(handle);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+}  // namespace
+
+FILE* createMediumFile(const char* name, bool replace) {
+  std::wstring path;
+  if (!systemPath(name, path)) return nullptr;
+  HANDLE handle = createNew(path);
+  // Something stands there: a file is emptied, a link removed as itself and
+  // the file made anew. A few rounds, as another program may create or
+  // remove the entry meanwhile.
+  for (int round = 0; handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && replace && round < 8;
+       ++round) {
+    handle = openToReplace(path);
+    if (handle != INVALID_HANDLE_VALUE) break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_REPARSE_TAG_INVALID && error != ERROR_FILE_NOT_FOUND) break;
+    if (error == ERROR_REPARSE_TAG_INVALID && !DeleteFileW(path.c_str()) && !RemoveDirectoryW(path.c_str())) break;
+    handle = createNew(path);
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    setCurrentError(GetLastError() == ERROR_REPARSE_TAG_INVALID ? uint16_t{kErrorAccessDenied}
+                                                                 : errorCodeFromSystem(GetLastError()));
+    return nullptr;
+  }
+  return streamOver(handle, "w+b");
+}
+
+bool isSameFile(FILE* stream, const char* name) {
+  // The same file by any spelling or link: the same volume and file ID, of
+  // the name itself or of what it leads to.
+  BY_HANDLE_FILE_INFORMATION open;
+  std::wstring path;
+  if (!systemPath(name, path) || !GetFileInformationByHandle(streamHandle(stream), &open)) return false;
+  for (DWORD flags : {DWORD{FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT},
+                      DWORD{FILE_FLAG_BACKUP_SEMANTICS}}) {
+    const HANDLE other = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     flags, nullptr);
+    if (other == INVALID_HANDLE_VALUE) continue;
+    BY_HANDLE_FILE_INFORMATION named;
+    const bool same = GetFileInformationByHandle(other, &named) &&
+                      named.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
+                      named.nFileIndexHigh == open.nFileIndexHigh && named.nFileIndexLow == open.nFileIndexLow;
+    CloseHandle(other);
+    if (same) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- replacement files
+
+namespace {
+
+// The file that an ending by Ctrl-C, Ctrl-Break or a closing console must
+// remove, and whether it is still there to remove.
+wchar_t removalPath[32768];
+volatile LONG removalArmed = 0;
+
+BOOL WINAPI removeOnConsoleEnd(DWORD) {
+  if (InterlockedExchange(&removalArmed, 0) != 0) DeleteFileW(removalPath);
+  return FALSE;  // the next handler (or the system's) ends the program
+}
+
+void armRemoval(const std::wstring& path) {
+  if (path.size() >= sizeof removalPath / sizeof removalPath[0]) return;
+  memcpy(removalPath, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+  InterlockedExchange(&removalArmed, 1);
+  ReplacementFile::keepSignalsGuarded();
+}
+
+// A hidden name beside `target` that nothing has yet: ".<name>.<6 letters>",
+// also hidden by its attribute.
+std::string replacementName(const std::string& target, int round) {
+  const size_t separator = target.find_last_of("\\:");
+  std::string directory = separator == std::string::npos ? "" : target.substr(0, separator + 1);
+  std::string name = separator == std::string::npos ? target : target.substr(separator + 1);
+  if (name.size() > 200) name.resize(200);
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  uint64_t seed = static_cast<uint64_t>(counter.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 20) ^
+                  static_cast<uint64_t>(round) * 0x9E3779B97F4A7C15ull;
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    suffix += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+  }
+  return directory + "." + name + "." + suffix;
+}
+
+}  // namespace
+
+void ReplacementFile::keepSignalsGuarded() {
+  // Added again, the handler runs first: handlers added later (the
+  // console's own) are called before earlier ones.
+  SetConsoleCtrlHandler(removeOnConsoleEnd, FALSE);
+  SetConsoleCtrlHandler(removeOnConsoleEnd, TRUE);
+}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+bool ReplacementFile::create(const char* target) {
+  discard();
+  std::wstring wideTarget;
+  if (!hostPath(target, target_) || !systemPath(target, wideTarget)) return false;
+  const DWORD present = GetFileAttributesW(wideTarget.c_str());
+  const bool exists = present != INVALID_FILE_ATTRIBUTES;
+  // A directory, or a file that is read-only, is not replaced.
+  if (exists && (present & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+    setCurrentError(kErrorAccessDenied);
+    return false;
+  }
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring widePath;
+  for (int round = 0; handle == INVALID_HANDLE_VALUE && round < 100; ++round) {
+    path_ = replacementName(target_, round);
+    if (!systemPath(path_.c_str(), widePath)) break;
+    handle = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    setErrorFromSystem();
+    path_.clear();
+    return false;
+  }
+  armRemoval(widePath);
+  stream_ = streamOver(handle, "wb");
+  if (stream_ == nullptr) {
+    discard();
+    return false;
+  }
+  setvbuf(stream_, nullptr, _IONBF, 0);
+  return true;
+}
+
+bool ReplacementFile::commit() {
+  const bool closed = fclose(stream_) == 0;
+  stream_ = nullptr;
+  std::wstring from;
+  std::wstring to;
+  systemPath(path_.c_str(), from);
+  systemPath(target_.c_str(), to);
+  // The new file takes the target's place in one step; its hidden bit was
+  // for its time beside the target only.
+  const DWORD attributes = GetFileAttributesW(from.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    SetFileAttributesW(from.c_str(), systemAttributesWith(attributes, kAttrArchive));
+  }
+  if (!closed || !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (closed) setErrorFromSystem();
+    discard();
+    return false;
+  }
+  InterlockedExchange(&removalArmed, 0);
+  path_.clear();
+  return true;
+}
+
+void ReplacementFile::discard() {
+  if (stream_ != nullptr) fclose(stream_);
+  stream_ = nullptr;
+  if (!path_.empty()) {
+    std::wstring path;
+    if (systemPath(path_.c_str(), path)) DeleteFileW(path.c_str());
+  }
+  InterlockedExchange(&removalArmed, 0);
+  path_.clear();
+}
+
+// ---------------------------------------------------------------- copies
+
+CopyStop copyBetweenFiles(FILE* from, int64_t fromOffset, FILE* to, int64_t toOffset,
+                          uint64_t length, char* buffer, size_t bufferSize, uint64_t& copied,
+                          CopyProgress* progress) {
+  const HANDLE in = streamHandle(from);
+  const HANDLE out = streamHandle(to);
+  copied = 0;
+  while (copied < length) {
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>({length - copied, bufferSize, 1u << 30}));
+    OVERLAPPED readAt = {};
+    const uint64_t inAt = static_cast<uint64_t>(fromOffset) + copied;
+    readAt.Offset = static_cast<DWORD>(inAt);
+    readAt.OffsetHigh = static_cast<DWORD>(inAt >> 32);
+    DWORD got = 0;
+    if (!ReadFile(in, buffer, want, &got, &readAt)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return CopyStop::kSourceEnded;
+      setErrorFromSystem();
+      return CopyStop::kReadFailed;
+    }
+    if (got == 0) return CopyStop::kSourceEnded;
+    for (DWORD done = 0; done < got;) {
+      OVERLAPPED writeAt = {};
+      const uint64_t outAt = static_cast<uint64_t>(toOffset) + copied;
+      writeAt.Offset = static_cast<DWORD>(outAt);
+      writeAt.OffsetHigh = static_cast<DWORD>(outAt >> 32);
+      DWORD put = 0;
+      if (!WriteFile(out, buffer + done, got - done, &put, &writeAt) || put == 0) {
+        if (put == 0 && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);
+        setErrorFromSystem();
+        if (progress != nullptr && done > 0) progress->copied(copied);
+        return CopyStop::kWriteFailed;
+      }
+      done += put;
+      copied += put;
+    }
+    if (progress != nullptr) progress->copied(copied);
+  }
+  return CopyStop::kComplete;
+}

@@ -1,0 +1,282 @@
+// The host layer's console on Windows: keys from the console's input buffer
+// (CONIN$, never standard input) as the PC keyboard's codes, text to the
+// console's screen buffer (CONOUT$) as UTF-16, so that code page 437 glyphs
+// and UTF-8 names show whatever the console's own code page; the console's
+// modes and code page come back on every way out, Ctrl-C and Ctrl-Break
+// included.
+// windows.h first: the other system headers build on it.
+#include "platform/platform_internal_windows.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "code_page_437.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
+
+namespace {
+
+// ---------------------------------------------------------------- the console
+
+HANDLE consoleIn = nullptr;   // null: not tried yet
+HANDLE consoleOut = nullptr;
+DWORD savedInputMode = 0;
+DWORD savedOutputMode = 0;
+UINT savedOutputCodePage = 0;
+volatile LONG keyModeActive = 0;
+volatile LONG outputChanged = 0;
+bool keyboardGone = false;
+
+HANDLE openConsole(const wchar_t* name) {
+  const HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+BOOL WINAPI restoreOnConsoleEnd(DWORD) {
+  restoreTerminal();
+  return FALSE;  // the next handler, or the system, ends the program
+}
+
+void takeConsoleEnd() {
+  static bool taken = false;
+  if (taken) return;
+  taken = true;
+  atexit(restoreTerminal);
+  SetConsoleCtrlHandler(restoreOnConsoleEnd, TRUE);
+}
+
+HANDLE outputHandle() {
+  if (consoleOut == nullptr) {
+    consoleOut = openConsole(L"CONOUT$");
+    if (consoleOut != INVALID_HANDLE_VALUE) {
+      // Escape sequences are the screen's own where the console takes them.
+      GetConsoleMode(consoleOut, &savedOutputMode);
+      savedOutputCodePage = GetConsoleOutputCP();
+      if (SetConsoleMode(consoleOut, savedOutputMode | ENABLE_PROCESSED_OUTPUT |
+                                         ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+        InterlockedExchange(&outputChanged, 1);
+      }
+      takeConsoleEnd();
+    }
+  }
+  return consoleOut;
+}
+
+HANDLE inputHandle() {
+  if (consoleIn == nullptr) {
+    consoleIn = openConsole(L"CONIN$");
+    if (consoleIn != INVALID_HANDLE_VALUE && !GetConsoleMode(consoleIn, &savedInputMode)) {
+      CloseHandle(consoleIn);
+      consoleIn = INVALID_HANDLE_VALUE;
+    }
+  }
+  return consoleIn;
+}
+
+// Keys one at a time, no echo; Ctrl-C and Ctrl-Break still end the program
+// (through the control handler, which restores the modes first).
+bool enterKeyMode() {
+  if (keyModeActive) return true;
+  if (inputHandle() == INVALID_HANDLE_VALUE || keyboardGone) return false;
+  takeConsoleEnd();
+  const DWORD mode = (savedInputMode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
+                                         ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+                     ENABLE_PROCESSED_INPUT;
+  InterlockedExchange(&keyModeActive, 1);
+  SetConsoleMode(consoleIn, mode);
+  return true;
+}
+
+void writeWide(const std::wstring& text) {
+  const HANDLE out = outputHandle();
+  if (out == INVALID_HANDLE_VALUE) return;
+  size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<size_t>(text.size() - done, 16384));
+    if (!WriteConsoleW(out, text.data() + done, piece, &written, nullptr) || written == 0) return;
+    done += written;
+  }
+}
+
+// ---------------------------------------------------------------- keys
+
+std::deque<int> pending;  // codes not yet returned
+
+void pushTwoCode(int first, int second) {
+  pending.push_back(first);
+  pending.push_back(second);
+}
+
+// The PC keyboard's scan code of a cursor or editing key (given after 0xE0).
+int editingScanCode(WORD key) {
+  switch (key) {
+    case VK_UP: return 0x48;
+    case VK_DOWN: return 0x50;
+    case VK_LEFT: return 0x4B;
+    case VK_RIGHT: return 0x4D;
+    case VK_HOME: return 0x47;
+    case VK_END: return 0x4F;
+    case VK_PRIOR: return 0x49;
+    case VK_NEXT: return 0x51;
+    case VK_INSERT: return 0x52;
+    case VK_DELETE: return 0x53;
+    default: return 0;
+  }
+}
+
+// The scan code of a function key (given after 0).
+int functionScanCode(WORD key) {
+  if (key >= VK_F1 && key <= VK_F10) return 0x3B + (key - VK_F1);
+  if (key == VK_F11) return 0x85;
+  if (key == VK_F12) return 0x86;
+  return 0;
+}
+
+// Turns one key press into codes; keys the programs have no code for (a
+// shift key alone, say) give none.
+void decodeKey(const KEY_EVENT_RECORD& key) {
+  const wchar_t character = key.uChar.UnicodeChar;
+  for (WORD repeat = 0; repeat < std::max<WORD>(key.wRepeatCount, 1); ++repeat) {
+    if (int scan = editingScanCode(key.wVirtualKeyCode)) {
+      pushTwoCode(kKeyExtended, scan);
+    } else if (int scan = functionScanCode(key.wVirtualKeyCode)) {
+      pushTwoCode(kKeyFunction, scan);
+    } else if (character == L'\r' || character == L'\n') {
+      pending.push_back(kKeyEnter);
+    } else if (character == 0x7F) {
+      pending.push_back(kKeyBackspace);
+    } else if (character == 0 && key.wVirtualKeyCode == VK_SPACE &&
+               (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED))) {
+      pushTwoCode(kKeyFunction, 3);  // Ctrl-Space, as the PC keyboard gives it
+    } else if (character != 0) {
+      // A character beyond ASCII comes as its UTF-8 bytes, as from a
+      // terminal in a UTF-8 locale.
+      const std::string text = utf8FromWide(&character, 1);
+      for (unsigned char byte : text) pending.push_back(byte);
+    }
+  }
+}
+
+// Reads console events until a key is decoded; waits at most timeoutMs
+// (INFINITE for ever). False when nothing came in time or the console is gone.
+bool readMore(DWORD timeoutMs) {
+  for (;;) {
+    if (WaitForSingleObject(consoleIn, timeoutMs) != WAIT_OBJECT_0) return false;
+    INPUT_RECORD records[16];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(consoleIn, records, 16, &count)) {
+      keyboardGone = true;
+      return false;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+      if (records[i].EventType == KEY_EVENT && records[i].Event.KeyEvent.bKeyDown) {
+        decodeKey(records[i].Event.KeyEvent);
+      }
+    }
+    if (!pending.empty()) return true;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- keyboard
+
+int readKey() {
+  if (!enterKeyMode()) return kNoKeyboard;
+  if (pending.empty() && !readMore(INFINITE)) return kNoKeyboard;
+  const int code = pending.front();
+  pending.pop_front();
+  return code;
+}
+
+bool keyWaiting() {
+  if (!pending.empty()) return true;
+  if (!enterKeyMode()) return false;
+  return readMore(0);
+}
+
+bool hasKeyboard() { return inputHandle() != INVALID_HANDLE_VALUE && !keyboardGone; }
+
+void restoreTerminal() {
+  if (InterlockedExchange(&keyModeActive, 0) != 0) SetConsoleMode(consoleIn, savedInputMode);
+  if (InterlockedExchange(&outputChanged, 0) != 0) {
+    SetConsoleMode(consoleOut, savedOutputMode);
+    SetConsoleOutputCP(savedOutputCodePage);
+  }
+}
+
+int consoleDescriptor() {
+  const HANDLE out = outputHandle();
+  return out == INVALID_HANDLE_VALUE ? -1 : descriptorFromHandle(out);
+}
+
+// ---------------------------------------------------------------- console
+
+void consoleWrite(const char* bytes, size_t length) {
+  if (outputHandle() == INVALID_HANDLE_VALUE || length == 0) return;
+  std::string text;
+  writeCp437AsUtf8(bytes, length, [&text](const char* piece, size_t size) {
+    text.append(piece, size);
+    return true;
+  });
+  writeWide(wideFromUtf8(text));
+}
+
+void consoleWrite(const char* text) { consoleWrite(text, strlen(text)); }
+
+void consolePutChar(char c) { consoleWrite(&c, 1); }
+
+void consoleWriteRaw(const char* bytes, size_t length) {
+  if (outputHandle() != INVALID_HANDLE_VALUE) writeWide(wideFromUtf8(std::string(bytes, length)));
+}
+
+// The console takes UTF-16 from the programs, which hand it UTF-8.
+bool consoleUsesUtf8() { return true; }
+
+void beep(unsigned hertz, unsigned milliseconds) {
+  if (outputHandle() == INVALID_HANDLE_VALUE) return;
+  if (!Beep(hertz, milliseconds)) {
+    writeWide(L"\a");
+    Sleep(milliseconds);
+  }
+}
+
+ScreenSize screenSize() {
+  ScreenSize size;
+  CONSOLE_SCREEN_BUFFER_INFO information;
+  if (outputHandle() != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(consoleOut, &information)) {
+    const int rows = information.srWindow.Bottom - information.srWindow.Top + 1;
+    const int columns = information.srWindow.Right - information.srWindow.Left + 1;
+    if (rows > 0 && columns > 0) {
+      size.rows = rows;
+      size.columns = columns;
+    }
+  }
+  return size;
+}
+
+void prepareConsoleOutput() {
+  if (!streamIsTerminal(stdout) && !streamIsTerminal(stderr)) return;
+  if (outputHandle() != INVALID_HANDLE_VALUE && GetConsoleOutputCP() != CP_UTF8) {
+    InterlockedExchange(&outputChanged, 1);
+    SetConsoleOutputCP(CP_UTF8);
+  }
+}
+
+// ---------------------------------------------------------------- code page 437
+
+// Text for the console goes out as UTF-8 of the glyphs, which the console
+// is set to take while the program runs (prepareConsoleOutput); a file or a
+// pipe gets the bytes as they are, as the programs wrote them.
+bool cp437NeedsTranslation(FILE* stream) { return streamIsTerminal(stream); }
