@@ -442,19 +442,16 @@ ScreenPen ScreenModel::pen() const {
   return pen;
 }
 
-ScreenCell ScreenModel::cell(int row, int column) const {
+namespace {
+
+ScreenCell cellFromTerminal(const VTermScreenCell& raw, bool utf8) {
   ScreenCell result;
-  VTermScreenCell raw;
-  if (row < 0 || row >= rows_ || column < 0 || column >= columns_ ||
-      !vterm_screen_get_cell(screen_, VTermPos{row, column}, &raw)) {
-    return result;
-  }
   if (raw.chars[0] == kWideContinuation) {
     result.width = 0;
   } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
       uint32_t code = raw.chars[i];
-      if (!utf8_ && isC1(code - kC1StandIn)) code -= kC1StandIn;
+      if (!utf8 && isC1(code - kC1StandIn)) code -= kC1StandIn;
       result.text += char32_t(code);
     }
     result.width = std::max(int(raw.width), 1);
@@ -468,6 +465,64 @@ ScreenCell ScreenModel::cell(int row, int column) const {
   result.pen.foreground = colourFromTerminal(raw.fg, false);
   result.pen.background = colourFromTerminal(raw.bg, true);
   return result;
+}
+
+}  // namespace
+
+ScreenCell ScreenModel::cell(int row, int column) const {
+  VTermScreenCell raw;
+  if (row < 0 || row >= rows_ || column < 0 || column >= columns_ ||
+      !vterm_screen_get_cell(screen_, VTermPos{row, column}, &raw)) {
+    return ScreenCell{};
+  }
+  return cellFromTerminal(raw, utf8_);
+}
+
+// libvterm reports scrolling in two steps: the rows that leave the top of
+// the screen, then the move of the rows below. Only when the move turns out
+// to be the whole screen's are the rows reported as scrolled off; any other
+// move (a scrolling region, inserted or deleted lines) is reported as the
+// cells it changed.
+class ScreenModelEvents {
+ public:
+  static int damage(VTermRect rect, void* user) {
+    auto* model = static_cast<ScreenModel*>(user);
+    for (int row = rect.start_row; row < rect.end_row; ++row) {
+      model->watcher_->changed(row, rect.start_col, rect.end_col);
+    }
+    return 1;
+  }
+
+  static int pushLine(int columns, const VTermScreenCell* cells, void* user) {
+    auto* model = static_cast<ScreenModel*>(user);
+    std::vector<ScreenCell> row;
+    row.reserve(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+      row.push_back(cellFromTerminal(cells[column], model->utf8_));
+    }
+    model->leaving_.push_back(std::move(row));
+    return 1;
+  }
+
+  static int moveRect(VTermRect destination, VTermRect source, void* user) {
+    auto* model = static_cast<ScreenModel*>(user);
+    bool wholeScreen = destination.start_row == 0 && source.end_row == model->rows_ &&
+                       destination.start_col == 0 && destination.end_col == model->columns_ &&
+                       size_t(source.start_row - destination.start_row) == model->leaving_.size();
+    bool reported = wholeScreen && !model->leaving_.empty();
+    if (reported) model->watcher_->scrolledOff(model->leaving_);
+    model->leaving_.clear();
+    return reported ? 1 : 0;
+  }
+};
+
+void ScreenModel::watch(ScreenWatcher* watcher) {
+  watcher_ = watcher;
+  leaving_.clear();
+  static const VTermScreenCallbacks kWatched = {
+      ScreenModelEvents::damage, ScreenModelEvents::moveRect, nullptr, nullptr, nullptr, nullptr,
+      ScreenModelEvents::pushLine, nullptr};
+  vterm_screen_set_callbacks(screen_, watcher != nullptr ? &kWatched : nullptr, this);
 }
 
 std::string ScreenModel::rowText(int row) const {
@@ -508,6 +563,13 @@ void ScreenModel::appendCharacter(std::string& out, const ScreenCell& cell) cons
 
 std::string ScreenModel::redraw(const SavedCells& saved, ScreenPosition cursor,
                                 const ScreenPen& pen) const {
+  std::string out = draw(saved);
+  out += moveCursor(cursor);
+  out += selectPen(pen);
+  return out;
+}
+
+std::string ScreenModel::draw(const SavedCells& saved) const {
   std::string out;
   if (!saved.cells.empty()) {
     out += moveCursor(saved.from);
@@ -524,8 +586,6 @@ std::string ScreenModel::redraw(const SavedCells& saved, ScreenPosition cursor,
       appendCharacter(out, c);
     }
   }
-  out += moveCursor(cursor);
-  out += selectPen(pen);
   return out;
 }
 

@@ -66,6 +66,18 @@ struct SavedCells {
   std::vector<ScreenCell> cells;
 };
 
+// Told, while bytes are fed, what changes on a model's screen.
+class ScreenWatcher {
+ public:
+  virtual ~ScreenWatcher() = default;
+  // Cells [first, end) of `row` may show something else now.
+  virtual void changed(int row, int first, int end) = 0;
+  // The whole screen scrolled up: its top rows left it, first the top one,
+  // with the cells they had. The rows below moved up with whatever they
+  // showed; the rows that came in at the bottom are reported as changed.
+  virtual void scrolledOff(const std::vector<std::vector<ScreenCell>>& rows) = 0;
+};
+
 class ScreenModel {
  public:
   // A blank screen of `rows` x `columns` (at least 1 x 2: a wide character
@@ -109,6 +121,14 @@ class ScreenModel {
   // did when the cells, the cursor and the pen were noted.
   std::string redraw(const SavedCells& saved, ScreenPosition cursor, const ScreenPen& pen) const;
 
+  // The bytes that draw `saved` where it was taken (the pen left as the
+  // last cell's).
+  std::string draw(const SavedCells& saved) const;
+
+  // Reports to `watcher` (or to nobody, with null) what the bytes fed from
+  // now on change.
+  void watch(ScreenWatcher* watcher);
+
   // The sequence that moves the cursor to a position (CUP).
   static std::string moveCursor(ScreenPosition position);
   // The sequence that selects a pen from scratch (SGR 0 and what the pen has).
@@ -116,6 +136,7 @@ class ScreenModel {
 
  private:
   void appendCharacter(std::string& out, const ScreenCell& cell) const;
+  friend class ScreenModelEvents;  // libvterm's callbacks
 
   int rows_;
   int columns_;
@@ -126,4 +147,6 @@ class ScreenModel {
   VTermScreen* screen_;
   VTermState* state_;
   std::unique_ptr<SequenceGuard> guard_;
+  ScreenWatcher* watcher_ = nullptr;
+  std::vector<std::vector<ScreenCell>> leaving_;  // rows pushed off, not yet reported
 };

@@ -94,6 +94,146 @@ size_t HitScanner::nextWindow(size_t from) {
   return end_;
 }
 
+// ---------------------------------------------------------------- rows
+
+void RowLayout::reset(const RowLayoutSpec& spec) {
+  spec_ = spec;
+  column_ = spec.width > 0 ? std::clamp(spec.column, 0, spec.width - 1) : 0;
+  saved_ = 0;
+  wrapPending_ = false;
+  state_ = State::kText;
+}
+
+bool RowLayout::takesCell(unsigned char byte) const {
+  switch (spec_.glyphs) {
+    case RowLayoutSpec::Glyphs::kCp437:
+      return !(byte == 0 || byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 12 ||
+               byte == 13 || byte == 27);
+    case RowLayoutSpec::Glyphs::kBytes:
+      return byte >= 0x20 && byte != 0x7F;
+    case RowLayoutSpec::Glyphs::kUtf8:
+      // A character's first byte; continuation bytes add nothing.
+      return (byte >= 0x20 && byte < 0x7F) || byte >= 0xC0;
+  }
+  return false;
+}
+
+void RowLayout::moveTo(int column) {
+  column_ = std::clamp(column, 0, spec_.width - 1);
+  wrapPending_ = false;
+}
+
+// A character of `cells` cells: behind one that filled the last column, or
+// where it no longer fits, it goes to the start of the next row.
+bool RowLayout::place(int cells) {
+  cells = std::min(cells, spec_.width);
+  bool newRow = wrapPending_ || column_ + cells > spec_.width;
+  if (newRow) column_ = 0;
+  wrapPending_ = false;
+  column_ += cells;
+  if (column_ >= spec_.width) {
+    column_ = spec_.width - 1;
+    wrapPending_ = true;
+  }
+  return newRow;
+}
+
+bool RowLayout::control(unsigned char byte) {
+  switch (byte) {
+    case 8:
+      moveTo(wrapPending_ ? column_ : column_ - 1);
+      return false;
+    case 9:
+      moveTo((column_ / kTab + 1) * kTab);
+      return false;
+    case 10:
+    case 11:
+    case 12:
+      if (spec_.lineFeedReturns) column_ = 0;
+      wrapPending_ = false;
+      return true;
+    case 13:
+      moveTo(0);
+      return false;
+    case 27:
+      state_ = State::kEscape;
+      return false;
+    default:
+      return false;
+  }
+}
+
+void RowLayout::act(unsigned char final) {
+  int first = std::max(arguments_[0], 1);
+  switch (final) {
+    case 'C': moveTo(column_ + first); break;
+    case 'D': moveTo(column_ - first); break;
+    case 'G':
+    case '`': moveTo(first - 1); break;
+    case 'H':
+    case 'f': moveTo(std::max(arguments_[1], 1) - 1); break;
+    case 'E':
+    case 'F': moveTo(0); break;
+    case 's': saved_ = column_; break;
+    case 'u': moveTo(saved_); break;
+    case 'J':
+      // On the terminal, erase display is followed by the cursor home.
+      if (arguments_[0] == 2) moveTo(0);
+      break;
+    default: break;
+  }
+}
+
+bool RowLayout::take(unsigned char byte) {
+  wrapWasPending_ = wrapPending_;
+  if (state_ != State::kText) {
+    if (byte >= 0x80) {
+      // Not a sequence after all: the byte is text.
+      state_ = State::kText;
+    } else if (byte == 0x18 || byte == 0x1A) {
+      state_ = State::kText;
+      return false;
+    } else if (byte < 0x20) {
+      // Controls act inside a sequence; ESC begins a new one.
+      return control(byte);
+    } else if (state_ == State::kEscape) {
+      if (byte == '[') {
+        state_ = State::kControl;
+        private_ = false;
+        arguments_[0] = arguments_[1] = 0;
+        argument_ = 0;
+      } else if (byte >= 0x30) {
+        state_ = State::kText;
+        if (byte == '7') saved_ = column_;
+        if (byte == '8') moveTo(saved_);
+        if (byte == 'c') moveTo(0);
+      }
+      return false;
+    } else {
+      if (byte >= '0' && byte <= '9') {
+        if (argument_ < kMaxArguments) {
+          arguments_[argument_] = std::min(arguments_[argument_] * 10 + (byte - '0'), 65535);
+        }
+      } else if (byte == ';' || byte == ':') {
+        ++argument_;
+      } else if (byte >= 0x3C && byte <= 0x3F) {
+        private_ = true;
+      } else if (byte >= 0x40) {
+        state_ = State::kText;
+        if (!private_) act(byte);
+      }
+      return false;
+    }
+  }
+  if (takesCell(byte)) {
+    int cells = spec_.glyphs == RowLayoutSpec::Glyphs::kUtf8 && byte >= 0xE3 && byte <= 0xED ? 2 : 1;
+    return place(cells);
+  }
+  return byte < 0x20 && control(byte);
+}
+
+// ---------------------------------------------------------------- pager
+
 GlimmeraPager::GlimmeraPager(PagerOutput& output, PagerPrompt& prompt, int screenHeight)
     : output_(output),
       prompt_(prompt),
@@ -143,12 +283,23 @@ bool GlimmeraPager::skipQuietWindow(const char* from, size_t& skipped) {
   return true;
 }
 
-bool GlimmeraPager::prompt() {
+size_t GlimmeraPager::nextLaidOut(const char* block, size_t from, size_t end) {
+  for (; from < end; ++from) {
+    char c = block[from];
+    if (c == kEscape || layout_.take(static_cast<unsigned char>(c))) return from;
+  }
+  return end;
+}
+
+bool GlimmeraPager::prompt(bool rowWaits) {
   bool goOn = true;
   if (prompt_.interactive()) {
     // The output stands exactly at the prompt, so nothing held back can
     // still be completed.
     output_.settle();
+    // The byte that begins a row waits behind the prompt, not yet written.
+    prompt_.awaitWrap(layout_.active() &&
+                      (rowWaits ? layout_.wrapWasPending() : layout_.wrapPending()));
     goOn = prompt_.ask();
   }
   budget_ = fullBudget_;
@@ -181,24 +332,28 @@ bool GlimmeraPager::show(PagerInput& input) {
     return !ended;
   };
 
+  layout_.reset(output_.layout());
+  const bool laidOut = layout_.active();
   for (;;) {
     if (position == end && !refill()) break;
     shown_ = true;
     size_t skipped;
-    if (end - position >= kQuietWindow + 3 && skipQuietWindow(block + position, skipped)) {
+    if (!laidOut && end - position >= kQuietWindow + 3 && skipQuietWindow(block + position, skipped)) {
       position += skipped;
       continue;
     }
-    size_t at = hits.next(position);
+    // Laid out, the rows counted are those the screen shows: a line feed's
+    // and a wrapped character's alike.
+    size_t at = laidOut ? nextLaidOut(block, position, end) : hits.next(position);
     if (at == end) {
       position = end;
       continue;
     }
-    if (block[at] == kLineFeed) {
+    if (block[at] != kEscape) {
       position = at + 1;
       if (--budget_ < 1) {
         if (prompt_.interactive()) writeRun(at);
-        if (!prompt()) return false;
+        if (!prompt(true)) return false;
       }
       continue;
     }
@@ -226,6 +381,12 @@ bool GlimmeraPager::show(PagerInput& input) {
       }
     }
 
+    if (laidOut) {
+      // The bytes taken with the ESC move the cursor, but begin no row that
+      // is counted.
+      layout_.take(kEscape);
+      for (size_t i = 0; i < got; ++i) layout_.take(static_cast<unsigned char>(sequence[i]));
+    }
     if (got == 3 && memcmp(sequence, "[2J", 3) == 0) {
       // The prompt comes first, with the previous picture still on the screen.
       writeRun(inBlock ? at : runStart);

@@ -51,6 +51,14 @@ class ScriptedPrompt : public PagerPrompt {
   bool interactive_;
 };
 
+// `pattern` repeated to `size` bytes.
+std::string repeated(const std::string& pattern, size_t size) {
+  std::string text;
+  while (text.size() < size) text += pattern;
+  text.resize(size);
+  return text;
+}
+
 std::string lines(int count, const std::string& prefix = "line") {
   std::string text;
   for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\n";
@@ -250,6 +258,86 @@ TEST(GlimmeraPagerTest, HitScannerFindsEveryEscapeAndLineFeedButNothingPastTheEn
   EXPECT_EQ(found, hits);
   EXPECT_EQ(scanner.next(100), 127u);  // also when asked again from further back
   EXPECT_EQ(scanner.next(200), 200u);
+}
+
+// Rows as a terminal of a given width lays them out: where a new row begins
+// and where the cursor ends.
+TEST(RowLayoutTest, NewRowsBeginAtLineFeedsAndAtCharactersBehindAFullRow) {
+  using Glyphs = RowLayoutSpec::Glyphs;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int width;
+    Glyphs glyphs;
+    int rows;    // begun
+    int column;  // where the cursor ends
+  };
+  const Case cases[] = {
+      {"a full row and nothing behind it", std::string(80, 'x'), 80, Glyphs::kUtf8, 0, 79},
+      {"a full row and one character", std::string(81, 'x'), 80, Glyphs::kUtf8, 1, 1},
+      {"214 characters", std::string(214, 'x') + "\n", 80, Glyphs::kUtf8, 3, 0},
+      {"a full row then CR LF", std::string(80, 'x') + "\r\nx", 80, Glyphs::kUtf8, 1, 1},
+      {"carriage returns stay in the row", "abc\rabc\rabc", 80, Glyphs::kUtf8, 0, 3},
+      {"backspace at the last column", std::string(80, 'x') + "\bx", 80, Glyphs::kUtf8, 0, 79},
+      {"tabs stop at the last column", "\t\t\t\t\t\t\t\t\t\t\tx", 80, Glyphs::kUtf8, 0, 79},
+      {"cursor forward stops at the last column", "\x1b[200Cxy", 80, Glyphs::kUtf8, 1, 1},
+      {"cursor back and column", "abcdef\x1b[3Dx\x1b[10Gy", 80, Glyphs::kUtf8, 0, 10},
+      {"position", "\x1b[5;70Habcdefghijkl", 80, Glyphs::kUtf8, 1, 1},
+      {"saved and restored", "ab\x1b[sxyz\x1b[uq", 80, Glyphs::kUtf8, 0, 3},
+      {"private sequences move nothing", "\x1b[?25h\x1b[?7lab", 80, Glyphs::kUtf8, 0, 2},
+      {"UTF-8 characters take one cell", repeated("\xc3\xa9", 81 * 2), 80, Glyphs::kUtf8, 1, 1},
+      {"CJK characters take two", repeated("\xe4\xb8\xad", 41 * 3), 80, Glyphs::kUtf8, 1, 2},
+      {"a wide character that does not fit", std::string(79, 'x') + "\xe4\xb8\xad", 80,
+       Glyphs::kUtf8, 1, 2},
+      {"code page 437 controls are glyphs", std::string(80, '\x01') + "\x1a", 80, Glyphs::kCp437,
+       1, 1},
+      {"code page 437 line feed", "\xdb\xdb\n", 80, Glyphs::kCp437, 1, 0},
+      {"bytes: controls take no cell", std::string(90, '\x01') + "\xb0", 80, Glyphs::kBytes, 0, 1},
+      {"132 columns", std::string(132, 'x') + "x", 132, Glyphs::kCp437, 1, 1},
+      {"a sequence cut by a glyph byte", "\x1b[\xdbx", 80, Glyphs::kCp437, 0, 2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RowLayout layout;
+    RowLayoutSpec spec;
+    spec.width = test.width;
+    spec.glyphs = test.glyphs;
+    layout.reset(spec);
+    int rows = 0;
+    for (char c : test.bytes) rows += layout.take(static_cast<unsigned char>(c));
+    EXPECT_EQ(rows, test.rows);
+    // The column, seen by where the next character lands.
+    int column = 0;
+    if (!layout.wrapPending()) {
+      RowLayout probe = layout;
+      while (!probe.take('x')) ++column;
+      column = test.width - column;
+    } else {
+      column = test.width - 1;
+    }
+    EXPECT_EQ(column, test.column);
+  }
+}
+
+// Laid out, the pager prompts before the character that would begin the
+// 23rd row of a 25-row screen, wrapped or not.
+TEST(RowLayoutTest, ThePagerCountsWrappedRows) {
+  class LaidOut : public StringOutput {
+   public:
+    RowLayoutSpec layout() const override {
+      RowLayoutSpec spec;
+      spec.width = 80;
+      return spec;
+    }
+  };
+  LaidOut output;
+  ScriptedPrompt prompt(output, {});
+  GlimmeraPager pager(output, prompt, 25);
+  StringInput input(std::string(80 * 30, 'x'), 1000);
+  EXPECT_TRUE(pager.show(input));
+  ASSERT_EQ(prompt.promptedAt.size(), 2u);
+  EXPECT_EQ(prompt.promptedAt[0], 80u * 22);  // rows 1 to 22 shown, the 23rd waits
+  EXPECT_EQ(prompt.promptedAt[1], 80u * 30);
 }
 
 }  // namespace

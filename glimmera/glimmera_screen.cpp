@@ -329,6 +329,96 @@ InputCoding StreamInput::coding() {
   return valid ? InputCoding::kAsIs : InputCoding::kCp437;
 }
 
+// ---------------------------------------------------------------- art
+
+ArtCanvas::ArtCanvas(int rows, int width, int visibleColumns, bool utf8, bool lineFeedReturns,
+                     bool iceColours)
+    : model_(rows, width, utf8),
+      visible_(std::max(visibleColumns, 1)),
+      iceColours_(iceColours),
+      changed_(static_cast<size_t>(model_.rows())) {
+  model_.setLineFeedAddsReturn(lineFeedReturns);
+}
+
+ArtCanvas::~ArtCanvas() { model_.watch(nullptr); }
+
+void ArtCanvas::start(ScreenPosition cursor, const ScreenPen& pen) {
+  cursor.column = std::min(cursor.column, model_.columns() - 1);
+  model_.feed(ScreenModel::moveCursor(cursor) + ScreenModel::selectPen(pen));
+  model_.watch(this);
+}
+
+void ArtCanvas::feed(const char* bytes, size_t length) { model_.feed(bytes, length); }
+
+void ArtCanvas::changed(int row, int first, int end) {
+  if (row < 0 || row >= static_cast<int>(changed_.size())) return;
+  Span& span = changed_[static_cast<size_t>(row)];
+  if (span.first >= span.end) {
+    span = {first, end};
+  } else {
+    span = {std::min(span.first, first), std::max(span.end, end)};
+  }
+}
+
+// The terminal scrolls with the art's screen. Each row that leaves is drawn
+// on the terminal's top row first, where it has changed since it was last
+// drawn, so that the scrollback holds it as the art's screen had it.
+void ArtCanvas::scrolledOff(const std::vector<std::vector<ScreenCell>>& rows) {
+  int bottom = model_.rows() - 1;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Span span = i < changed_.size() ? changed_[i] : Span{};
+    int end = std::min({span.end, visible_, static_cast<int>(rows[i].size())});
+    if (span.first < end) {
+      SavedCells saved;
+      saved.from = {0, span.first};
+      saved.cells.assign(rows[i].begin() + span.first, rows[i].begin() + end);
+      drawCells(scrolled_, saved);
+    }
+    // The colours go back to the terminal's own, so that the row coming in
+    // is not painted past the art's width.
+    scrolled_ += ScreenModel::selectPen(ScreenPen{});
+    scrolled_ += ScreenModel::moveCursor({bottom, 0});
+    scrolled_ += '\n';
+  }
+  size_t gone = std::min(rows.size(), changed_.size());
+  changed_.erase(changed_.begin(), changed_.begin() + static_cast<long>(gone));
+  changed_.resize(static_cast<size_t>(model_.rows()));
+}
+
+ScreenPen ArtCanvas::shown(ScreenPen pen) const {
+  if (!iceColours_ || !pen.blink) return pen;
+  pen.blink = false;
+  if (pen.background.kind == ScreenColour::kDefault) {
+    pen.background = ScreenColour::indexed(8);
+  } else if (pen.background.kind == ScreenColour::kIndexed && pen.background.index < 8) {
+    pen.background.index = uint8_t(pen.background.index + 8);
+  }
+  return pen;
+}
+
+void ArtCanvas::drawCells(std::string& out, SavedCells& saved) const {
+  if (saved.cells.empty()) return;
+  for (ScreenCell& cell : saved.cells) cell.pen = shown(cell.pen);
+  out += model_.draw(saved);
+}
+
+void ArtCanvas::draw(std::string& out) {
+  out += scrolled_;
+  scrolled_.clear();
+  for (size_t row = 0; row < changed_.size(); ++row) {
+    Span span = changed_[row];
+    changed_[row] = Span{};
+    int end = std::min(span.end, visible_);
+    if (span.first >= end) continue;
+    SavedCells saved = model_.save(static_cast<int>(row), span.first, end - span.first);
+    drawCells(out, saved);
+  }
+  ScreenPosition cursor = model_.cursor();
+  cursor.column = std::min(cursor.column, visible_ - 1);
+  out += ScreenModel::moveCursor(cursor);
+  out += ScreenModel::selectPen(shown(model_.pen()));
+}
+
 // ---------------------------------------------------------------- screen
 
 namespace {
@@ -372,8 +462,9 @@ GlimmeraScreen::GlimmeraScreen(ScreenSize size)
       columns_(size.columns),
       toTerminal_(streamIsTerminal(stdout)),
       translates_(cp437NeedsTranslation(stdout)),
-      interactive_(hasKeyboard()) {
-  model_.setLineFeedAddsReturn(consoleMapsLineFeed());
+      interactive_(hasKeyboard()),
+      lineFeedReturns_(consoleMapsLineFeed()) {
+  model_.setLineFeedAddsReturn(lineFeedReturns_);
   if (toTerminal_) restoreTerminalModesAt(fileno(stdout));
 }
 
@@ -393,6 +484,11 @@ void GlimmeraScreen::beginInput(InputCoding coding, const SauceTrailer& trailer)
   coding_ = translates_ ? coding : InputCoding::kAsIs;
   scanner_.reset();
   held_.clear();
+  art_.reset();
+  // Art is what is not UTF-8 text, and what a record says is character art.
+  bool art = coding == InputCoding::kCp437 ||
+             (trailer.hasRecord && trailer.record.dataType == SauceRecord::kCharacterData);
+  if (toTerminal_ && art) startArt(trailer);
   std::string caption = trailer.hasRecord ? trailer.record.caption() : std::string();
   if (!toTerminal_ || caption.empty()) return;
   // The terminal keeps a stack of titles: the one it had goes back at the end.
@@ -401,7 +497,49 @@ void GlimmeraScreen::beginInput(InputCoding coding, const SauceTrailer& trailer)
   titled_ = true;
 }
 
+void GlimmeraScreen::startArt(const SauceTrailer& trailer) {
+  int width = std::min(trailer.hasRecord ? trailer.record.width() : 80, ArtCanvas::kMaxWidth);
+  if (width > columns_) {
+    char note[160];
+    snprintf(note, sizeof note, kWideArtNote, width, columns_);
+    send(note, strlen(note));
+    send("\r\n", 2);
+  }
+  art_ = std::make_unique<ArtCanvas>(model_.rows(), width, std::min(width, columns_), model_.utf8(),
+                                     lineFeedReturns_,
+                                     trailer.hasRecord && trailer.record.iceColours());
+  art_->start(model_.cursor(), model_.pen());
+}
+
+RowLayoutSpec GlimmeraScreen::layout() const {
+  RowLayoutSpec spec;
+  if (!toTerminal_) return spec;
+  spec.width = art_ ? art_->width() : columns_;
+  spec.glyphs = coding_ == InputCoding::kCp437 ? RowLayoutSpec::Glyphs::kCp437
+                : model_.utf8()               ? RowLayoutSpec::Glyphs::kUtf8
+                                              : RowLayoutSpec::Glyphs::kBytes;
+  spec.lineFeedReturns = lineFeedReturns_;
+  spec.column = art_ ? art_->column() : model_.cursor().column;
+  return spec;
+}
+
+void GlimmeraScreen::show(const char* bytes, size_t length) {
+  if (!art_) {
+    send(bytes, length);
+    return;
+  }
+  art_->feed(bytes, length);
+  drawArt();
+}
+
+void GlimmeraScreen::drawArt() {
+  artOutput_.clear();
+  art_->draw(artOutput_);
+  send(artOutput_.data(), artOutput_.size());
+}
+
 void GlimmeraScreen::endInput() {
+  art_.reset();
   if (!titled_) return;
   sendDirect(kPopTitle);
   titled_ = false;
@@ -424,7 +562,7 @@ void GlimmeraScreen::write(const char* bytes, size_t length) {
   size_t end;
   while (clearScreens_.find(bytes, length, end)) {
     writeCoded(bytes, end);
-    send(kCursorHome, sizeof kCursorHome - 1);
+    show(kCursorHome, sizeof kCursorHome - 1);
     bytes += end;
     length -= end;
   }
@@ -433,7 +571,7 @@ void GlimmeraScreen::write(const char* bytes, size_t length) {
 
 void GlimmeraScreen::writeCoded(const char* bytes, size_t length) {
   if (coding_ == InputCoding::kAsIs) {
-    send(bytes, length);
+    show(bytes, length);
     return;
   }
   if (coding_ == InputCoding::kCp437) {
@@ -451,14 +589,14 @@ void GlimmeraScreen::writeCoded(const char* bytes, size_t length) {
   for (; i < data.size(); ++i) {
     if (scanner_.complete()) characterStart = i;
     if (!scanner_.take(static_cast<unsigned char>(data[i]))) {
-      send(data.data(), characterStart);
+      show(data.data(), characterStart);
       coding_ = InputCoding::kCp437;
       sendCp437(data.data() + characterStart, data.size() - characterStart);
       return;
     }
   }
   if (scanner_.complete()) characterStart = data.size();
-  send(data.data(), characterStart);
+  show(data.data(), characterStart);
   held_ = data.substr(characterStart);
 }
 
@@ -486,7 +624,13 @@ bool GlimmeraScreen::ask() {
   sendDirect(ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) + text +
              ScreenModel::selectPen(ScreenPen{}));
   int key = readKey();
-  sendDirect(model_.redraw(saved, cursor, pen));
+  std::string restore = model_.redraw(saved, cursor, pen);
+  if (wrapPending_ && !art_ && columns_ == model_.columns() && cursor.column == columns_ - 1) {
+    // Moving the cursor back has cancelled the wrap that the next character
+    // is due; writing the last cell again makes it due once more.
+    restore += model_.draw(model_.save(cursor.row, cursor.column, 1)) + ScreenModel::selectPen(pen);
+  }
+  sendDirect(restore);
   return key != kKeyEscape;
 }
 
@@ -519,5 +663,5 @@ void GlimmeraScreen::sendDirect(const std::string& bytes) {
 
 void GlimmeraScreen::sendCp437(const char* bytes, size_t length) {
   scratch_.resize(length * kMaxUtf8PerCp437Byte + 1);
-  send(scratch_.data(), cp437ToUtf8(bytes, length, scratch_.data()));
+  show(scratch_.data(), cp437ToUtf8(bytes, length, scratch_.data()));
 }

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "glimmera_pager.h"
 #include "glimmera_sauce.h"
@@ -97,6 +99,55 @@ class StreamInput : public PagerInput {
   SauceTrailer trailer_;
 };
 
+// Art laid out on a screen of its own width, as the DOS console showed it,
+// and drawn from there onto the terminal at its left: whatever the
+// terminal's width, the picture wraps at the art's last column, and nothing
+// is drawn past it or past the terminal's last column. Rows that the art's
+// screen scrolls off go into the terminal's scrollback as they leave; the
+// rest is drawn where it changed whenever the terminal must show it. With
+// iCE colours, blinking cells are drawn on the bright background instead.
+class ArtCanvas : public ScreenWatcher {
+ public:
+  // The widest art laid out; wider art wraps there.
+  static constexpr int kMaxWidth = 1024;
+
+  // A screen of the terminal's rows and `width` columns, of which the first
+  // `visibleColumns` are shown.
+  ArtCanvas(int rows, int width, int visibleColumns, bool utf8, bool lineFeedReturns,
+            bool iceColours);
+  ~ArtCanvas() override;
+  ArtCanvas(const ArtCanvas&) = delete;
+  ArtCanvas& operator=(const ArtCanvas&) = delete;
+
+  // The art starts where the terminal's cursor stands, with its colours.
+  void start(ScreenPosition cursor, const ScreenPen& pen);
+  // Lays out the next bytes, as the terminal would take them.
+  void feed(const char* bytes, size_t length);
+  // Appends to `out` what the terminal needs to show the art as laid out so
+  // far, its cursor and colours included, and forgets it.
+  void draw(std::string& out);
+  int column() const { return model_.cursor().column; }
+  int width() const { return model_.columns(); }
+
+  // ScreenWatcher
+  void changed(int row, int first, int end) override;
+  void scrolledOff(const std::vector<std::vector<ScreenCell>>& rows) override;
+
+ private:
+  struct Span {
+    int first = 0;
+    int end = 0;  // empty when first >= end
+  };
+  void drawCells(std::string& out, SavedCells& saved) const;
+  ScreenPen shown(ScreenPen pen) const;
+
+  ScreenModel model_;
+  int visible_;
+  bool iceColours_;
+  std::vector<Span> changed_;  // per row: the cells not yet drawn
+  std::string scrolled_;       // what draws the rows that left, and scrolls
+};
+
 class GlimmeraScreen : public PagerOutput, public PagerPrompt {
  public:
   // The prompt's text, its colours (yellow on light grey) and the cells it saves.
@@ -117,9 +168,10 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   void bufferStandardOutput();
   static constexpr size_t kFileBufferSize = 256 * 1024;
 
-  // True when an input's bytes are worth checking for UTF-8: standard output
-  // is a UTF-8 terminal.
-  bool translates() const { return translates_; }
+  // True when an input's bytes are worth checking for UTF-8: in a UTF-8
+  // locale they may need translating; on the terminal, code page 437 input
+  // is art, laid out on a screen of its own width.
+  bool translates() const { return translates_ || toTerminal_; }
   // How the next input's bytes are shown, and what its end holds. While an
   // input with a record is shown on the terminal, the window's title names
   // the picture.
@@ -140,16 +192,27 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   // PagerOutput
   void write(const char* bytes, size_t length) override;
   void settle() override;
+  RowLayoutSpec layout() const override;
+
+  // "%d" the art's width, "%d" the terminal's: said once before art wider
+  // than the terminal is shown.
+  static constexpr const char* kWideArtNote =
+      "This picture is %d columns wide; the terminal shows its first %d.";
 
   // PagerPrompt
   bool interactive() const override { return interactive_; }
   bool ask() override;
+  void awaitWrap(bool pending) override { wrapPending_ = pending; }
 
  private:
   explicit GlimmeraScreen(ScreenSize size);
   void send(const char* bytes, size_t length);      // to standard output
   void sendDirect(const std::string& bytes);        // to the terminal itself
   void sendCp437(const char* bytes, size_t length);
+  // Bytes of the input, in its coding: to the terminal, or laid out as art.
+  void show(const char* bytes, size_t length);
+  void drawArt();
+  void startArt(const SauceTrailer& trailer);
   void writeCoded(const char* bytes, size_t length);  // in the input's coding
 
   ScreenModel model_;
@@ -163,4 +226,8 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   ClearScreenFinder clearScreens_;  // in the shown bytes on the terminal
   std::string scratch_;
   bool titled_ = false;  // the terminal's title is one of ours
+  bool lineFeedReturns_;
+  bool wrapPending_ = false;  // at the prompt: the next character wraps
+  std::unique_ptr<ArtCanvas> art_;  // while art is shown on the terminal
+  std::string artOutput_;
 };

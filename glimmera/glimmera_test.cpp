@@ -31,6 +31,14 @@ std::string behindClear(const std::string& out) {
   return out.compare(0, 4, "\x1b[2J") == 0 ? out.substr(4) : out;
 }
 
+// `pattern` repeated to `size` bytes.
+std::string repeated(const std::string& pattern, size_t size) {
+  std::string text;
+  while (text.size() < size) text += pattern;
+  text.resize(size);
+  return text;
+}
+
 std::string lines(int count, const std::string& prefix) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\n";
@@ -83,6 +91,26 @@ class GlimmeraTerminal {
   }
 
   int waitExit() { return pty_.waitExit(); }
+
+  // Answers every prompt with a space until the program ends, noting at each
+  // the rows above the prompt, and at the end the whole screen: what the
+  // user has seen. The exit status.
+  int seeEveryPage(std::vector<std::vector<std::string>>& pages) {
+    while (waitForPrompt()) {
+      const ScreenModel& shown = screen();
+      std::vector<std::string> rows;
+      for (int row = 0; row + 1 < shown.rows(); ++row) rows.push_back(shown.rowText(row));
+      pages.push_back(rows);
+      press(" ");
+    }
+    int status = waitExit();
+    // And what stays on the screen at the end.
+    const ScreenModel& shown = screen();
+    std::vector<std::string> rows;
+    for (int row = 0; row < shown.rows(); ++row) rows.push_back(shown.rowText(row));
+    pages.push_back(rows);
+    return status;
+  }
 
   // The screen as the terminal shows it now.
   const ScreenModel& screen() {
@@ -184,7 +212,8 @@ TEST(GlimmeraTerminalTest, ClearScreenSendsTheCursorHomeAsOnTheDosConsole) {
   const Case cases[] = {
       {"text", "picture A\nmore", 2},
       {"code page 437 art", "\xb0\xb1\xb2 art\n\xdb", 2},
-      {"cut between two blocks of input", std::string(GlimmeraPager::kBlockSize - 2, 'a'), 2},
+      // Each 'a' written over the one before: no row is added.
+      {"cut between two blocks of input", repeated("a\r", GlimmeraPager::kBlockSize - 2), 2},
       // The terminal drops an unfinished sequence at the next ESC and clears.
       {"behind an unfinished sequence", "text\x1b", 1},
   };
@@ -348,12 +377,14 @@ TEST(GlimmeraTerminalTest, OnATerminalWithoutUtf8BytesPassAsTheyAre) {
 
 TEST(GlimmeraTerminalTest, ThroughAPipeUtf8PassesUntilTheFirstByteThatCannotBeUtf8) {
   TempDir dir;
-  dir.write("in.txt", "caf\xc3\xa9" + std::string(100000, 'x') + "\n\x82t\xe9\n");
+  // Each 'x' written over the one before: one row, whatever its length.
+  dir.write("in.txt", "caf\xc3\xa9" + repeated("x\r", 100000) + "\n\x82t\xe9\n");
   GlimmeraTerminal terminal;
   ASSERT_TRUE(terminal.start({"-"}, dir.path(), "cat in.txt | \"$0\" \"$@\""));
   EXPECT_EQ(terminal.answerPrompts(1), 0);
-  EXPECT_NE(terminal.output().find("caf\xc3\xa9xxx"), std::string::npos);
-  EXPECT_EQ(terminal.screen().rowText(23), padded("\xc3\xa9t\xce\x98"));  // é t Θ
+  EXPECT_NE(terminal.output().find("caf\xc3\xa9x\rx"), std::string::npos);
+  EXPECT_EQ(terminal.screen().rowText(0), padded("xaf\xc3\xa9x"));
+  EXPECT_EQ(terminal.screen().rowText(1), padded("\xc3\xa9t\xce\x98"));  // é t Θ
 }
 
 // A character cut between two reads of the pipe is completed by the second.
@@ -934,6 +965,269 @@ TEST(GlimmeraTerminalTest, TheWindowTitleNamesThePictureWhileItIsShown) {
   EXPECT_LT(pop, plain);
   EXPECT_EQ(output.find("\x1b[22;2t", push + 1), std::string::npos);  // plain.txt has no record
   EXPECT_EQ(terminal.screen().rowText(0), padded("\u2588 picture"));
+}
+
+// ---------------------------------------------------------------- art
+
+// A cell as the user sees it: its character and how it is drawn.
+std::string cellKey(const ScreenCell& cell) {
+  std::string key;
+  for (char32_t c : cell.text) key += std::to_string(uint32_t(c)) + ",";
+  const ScreenPen& pen = cell.pen;
+  return key + "|" + std::to_string(pen.foreground.kind) + ":" + std::to_string(pen.foreground.index) +
+         "/" + std::to_string(pen.background.kind) + ":" + std::to_string(pen.background.index) +
+         (pen.bold ? "b" : "") + (pen.blink ? "k" : "");
+}
+
+// The characters of `count` cells of a row from `from`, as UTF-8, blanks as
+// spaces.
+std::string cellsText(const ScreenModel& screen, int row, int from, int count) {
+  std::string text;
+  for (int column = from; column < from + count; ++column) {
+    ScreenCell cell = screen.cell(row, column);
+    if (cell.text.empty()) {
+      text += ' ';
+      continue;
+    }
+    for (char32_t c : cell.text) {
+      if (c < 0x80) {
+        text += char(c);
+      } else if (c < 0x800) {
+        text += char(0xC0 | (c >> 6));
+        text += char(0x80 | (c & 0x3F));
+      } else {
+        text += char(0xE0 | (c >> 12));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+      }
+    }
+  }
+  return text;
+}
+
+// A row of code page 437 art: `width` cells of one letter ending in a full
+// block, in a colour of its own.
+std::string artRow(char letter, int width, int colour) {
+  return "\x1b[0;1;3" + std::to_string(colour % 8) + "m" + std::string(width - 1, letter) + "\xdb";
+}
+
+struct ArtFixture {
+  const char* name;
+  std::string bytes;
+  int width;  // the art's
+  std::vector<std::pair<int, std::string>> rows;  // row, its first cells' text
+  bool recordShown = false;
+};
+
+std::vector<ArtFixture> artFixtures() {
+  ArtRecord wide;
+  wide.width = 132;
+  wide.title = "Wide";
+  ArtRecord commented;
+  commented.comments = {"drawn for the tests", "second line"};
+  ArtRecord damaged;
+  damaged.comments = {"one line"};
+  damaged.claimedComments = 9;
+  ArtRecord ice;
+  ice.flags = SauceRecord::kIceColours;
+  std::string fullRows;
+  std::string crlfRows;
+  std::string wideRows;
+  for (int row = 0; row < 4; ++row) {
+    fullRows += artRow(char('A' + row), 80, row);
+    crlfRows += artRow(char('A' + row), 80, row) + "\r\n";
+    wideRows += artRow(char('A' + row), 132, row);
+  }
+  std::string a79(79, 'A');
+  std::string b79(79, 'B');
+  return {
+      {"full rows without line ends", fullRows + "\x1b[0m", 80,
+       {{0, a79 + "█"}, {1, b79 + "█"}, {3, std::string(79, 'D') + "█"}, {4, " "}}},
+      {"rows ending CR LF at the last column", crlfRows + "\x1b[0mend", 80,
+       {{0, a79 + "█"}, {1, b79 + "█"}, {4, "end "}}},
+      {"132 columns", wideRows + "\x1b[0m\x1a" + wide.bytes(), 132,
+       {{0, std::string(131, 'A') + "█"}, {1, std::string(131, 'B') + "█"}, {4, " "}}},
+      {"record with comments", fullRows + "\x1b[0m\x1a" + commented.bytes(), 80,
+       {{1, b79 + "█"}, {4, "    "}}},
+      {"damaged record shown as text", "\xb0\x1a" + damaged.bytes(), 80,
+       {{0, "░→COMNTone line"}}, true},
+      {"iCE colours", "\x1b[5;44m\xdb\x1b[0m \x1b[5m\xb1\x1b[0m\x1a" + ice.bytes(), 80,
+       {{0, "█ ▒"}}},
+      {"Ctrl-Z inside the content", "a\x1a\xb2" + std::string(80, '\xc4') + "z", 80,
+       {{0, "a→▓" + repeated("─", 77 * 3)}, {1, "───z"}}},
+      {"cursor forward past the art's width", "\x1b[200C*\r\nx\xb0\x1b[5D\x1b[300G#", 80,
+       {{1, "x░"}}},
+      {"erasing in colour", "\x1b[44mab\x1b[K\r\n\x1b[0m\xcd\xcd", 80, {{0, "ab "}, {1, "══ "}}},
+  };
+}
+
+// Art is laid out on a screen of its own width: on every terminal at least
+// that wide the cells of the picture are the same, and nothing is drawn
+// past its width.
+TEST(GlimmeraArtTest, ThePictureIsTheSameOnEveryTerminalAtLeastAsWideAsTheArt) {
+  for (const ArtFixture& art : artFixtures()) {
+    SCOPED_TRACE(art.name);
+    TempDir dir;
+    dir.write("art.ans", art.bytes);
+    std::vector<std::string> first;  // the cells of the first width shown
+    for (int columns : {80, 132, 200}) {
+      if (columns < art.width) continue;
+      SCOPED_TRACE(columns);
+      GlimmeraTerminal terminal(25, columns);
+      ASSERT_TRUE(terminal.start({"art.ans"}, dir.path(), "", "C.UTF-8"));
+      ASSERT_EQ(terminal.answerPrompts(1), 0);
+      const ScreenModel& screen = terminal.screen();
+      std::vector<std::string> cells;
+      for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < art.width; ++column) {
+          cells.push_back(cellKey(screen.cell(row, column)));
+        }
+        for (int column = art.width; column < columns; ++column) {
+          ScreenCell cell = screen.cell(row, column);
+          EXPECT_TRUE(cell.text.empty() || cell.text == U" ") << "row " << row << " column " << column;
+          EXPECT_EQ(cell.pen, ScreenPen{}) << "row " << row << " column " << column;
+        }
+      }
+      for (const auto& [row, text] : art.rows) {
+        size_t cells = 0;
+        for (char c : text) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_EQ(cellsText(screen, row, 0, int(cells)), text) << "row " << row;
+      }
+      if (first.empty()) {
+        first = cells;
+      } else {
+        EXPECT_TRUE(cells == first);
+      }
+      EXPECT_EQ(terminal.output().find("COMNTdrawn"), std::string::npos);
+      EXPECT_EQ(terminal.output().find("SAUCE00") != std::string::npos, art.recordShown);
+    }
+  }
+}
+
+// With iCE colours a blinking cell is one on the bright background.
+TEST(GlimmeraArtTest, IceColoursShowBlinkAsABrightBackground) {
+  ArtRecord ice;
+  ice.flags = SauceRecord::kIceColours;
+  ArtRecord plain;
+  const std::string picture = "\x1b[5;33;44m\xdb\x1b[0m\x1b[5m\xb1\x1b[0m\xb2";
+  struct Case {
+    const char* name;
+    std::string record;
+    ScreenPen blue;  // of the first cell
+    ScreenPen black;  // of the second
+  };
+  ScreenPen brightBlue;
+  brightBlue.foreground = ScreenColour::indexed(3);
+  brightBlue.background = ScreenColour::indexed(12);
+  ScreenPen brightBlack;
+  brightBlack.background = ScreenColour::indexed(8);
+  ScreenPen blinking = brightBlue;
+  blinking.background = ScreenColour::indexed(4);
+  blinking.blink = true;
+  ScreenPen blinkingDefault;
+  blinkingDefault.blink = true;
+  const Case cases[] = {
+      {"iCE", ice.bytes(), brightBlue, brightBlack},
+      {"no iCE", plain.bytes(), blinking, blinkingDefault},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    dir.write("art.ans", picture + "\x1a" + test.record);
+    GlimmeraTerminal terminal(25, 132);
+    ASSERT_TRUE(terminal.start({"art.ans"}, dir.path()));
+    ASSERT_EQ(terminal.answerPrompts(1), 0);
+    const ScreenModel& screen = terminal.screen();
+    EXPECT_EQ(screen.cell(0, 0).pen, test.blue);
+    EXPECT_EQ(screen.cell(0, 1).pen, test.black);
+    EXPECT_EQ(screen.cell(0, 2).pen, ScreenPen{});
+  }
+}
+
+// On a terminal narrower than the art each row is cut at the terminal's last
+// column, never wrapped; one note before the picture says how wide it is.
+TEST(GlimmeraArtTest, OnANarrowerTerminalRowsAreCutAndTheWidthIsSaidOnce) {
+  ArtRecord wide;
+  wide.width = 132;
+  std::string picture;
+  for (int row = 0; row < 3; ++row) picture += artRow(char('A' + row), 132, row);
+  picture += "\x1b[0m\r\n\x1b[120Cx\x1b[200D*";
+  TempDir dir;
+  dir.write("wide.ans", picture + "\x1a" + wide.bytes());
+  dir.write("second.ans", "\xb0 second\r\n");
+  GlimmeraTerminal terminal(25, 80);
+  ASSERT_TRUE(terminal.start({"wide.ans", "second.ans"}, dir.path()));
+  ASSERT_EQ(terminal.answerPrompts(2), 0);
+  const ScreenModel& screen = terminal.screen();
+  const std::string note = "This picture is 132 columns wide; the terminal shows its first 80.";
+  EXPECT_EQ(screen.rowText(0), padded(note));
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(screen.rowText(row + 1), std::string(80, char('A' + row))) << "row " << row;
+    EXPECT_EQ(screen.cell(row + 1, 79).pen.foreground, ScreenColour::indexed(uint8_t(row)));
+  }
+  EXPECT_EQ(screen.rowText(4), padded("*░ second"));  // the next file goes on at the cursor
+  const std::string& output = terminal.output();
+  EXPECT_EQ(output.find(note, output.find(note) + 1), std::string::npos);
+  EXPECT_EQ(output.find("\x1b]2;"), std::string::npos);  // a record without a title
+}
+
+// The pager counts rows as the art's screen lays them out, so every row is
+// on the screen at some prompt, at every width alike; text is counted as the
+// terminal lays it out, a line of N characters taking ceil(N / width) rows.
+TEST(GlimmeraArtTest, EveryRowIsSeenAtSomePrompt) {
+  std::string art;  // 60 rows of 80 cells, no line end
+  std::vector<std::string> artRows;
+  for (int row = 0; row < 60; ++row) {
+    std::string label = "\xb0row " + std::to_string(row) + " ";
+    std::string cells = label + std::string(80 - label.size(), '\xb1');
+    art += cells;
+    artRows.push_back("░row " + std::to_string(row) + " " + repeated("▒", (80 - label.size()) * 3));
+  }
+  std::string text;  // 60 lines of 214 characters
+  std::vector<std::string> textRows;
+  for (int line = 0; line < 60; ++line) {
+    std::string characters;
+    for (int piece = 0; characters.size() < 214; ++piece) {
+      characters += "L" + std::to_string(line) + "p" + std::to_string(piece) + ".";
+    }
+    characters.resize(214);
+    text += characters + "\n";
+    for (size_t from = 0; from < characters.size(); from += 80) {
+      textRows.push_back(padded(characters.substr(from, 80)));
+    }
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int columns;
+    const std::vector<std::string>& rows;
+  };
+  const Case cases[] = {
+      {"art on 80 columns", art, 80, artRows},
+      {"art on 200 columns", art, 200, artRows},
+      {"text on 80 columns", text, 80, textRows},
+  };
+  size_t artPages = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    dir.write("in.ans", test.bytes);
+    GlimmeraTerminal terminal(25, test.columns);
+    ASSERT_TRUE(terminal.start({"in.ans"}, dir.path()));
+    std::vector<std::vector<std::string>> pages;
+    EXPECT_EQ(terminal.seeEveryPage(pages), 0);
+    for (const std::string& row : test.rows) {
+      bool seen = false;
+      for (const auto& page : pages) {
+        for (const std::string& shown : page) seen = seen || shown.compare(0, row.size(), row) == 0;
+      }
+      EXPECT_TRUE(seen) << row;
+    }
+    if (&test.rows == &artRows) {
+      if (artPages == 0) artPages = pages.size();
+      EXPECT_EQ(pages.size(), artPages);
+    }
+  }
 }
 
 }  // namespace

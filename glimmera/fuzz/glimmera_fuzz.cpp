@@ -5,7 +5,8 @@
 // one byte a cell, line feeds with or without a carriage return, its size.
 // The UTF-8 check is run both ways, a piece at once and a byte at a time; a
 // disagreement is a crash. The input's end is read as a record would be,
-// whole and from its last bytes only, which must agree.
+// whole and from its last bytes only, which must agree. The bytes are also
+// laid out as art on a screen of its own width and drawn onto the terminal.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +84,17 @@ class ModelTerminal : public PagerOutput, public PagerPrompt {
     show(bytes, length);
   }
 
+  // Rows counted as laid out on the terminal's width.
+  RowLayoutSpec layout() const override {
+    RowLayoutSpec spec;
+    spec.width = model_.columns();
+    spec.glyphs = !utf8_ ? RowLayoutSpec::Glyphs::kBytes
+                  : unchanged_ ? RowLayoutSpec::Glyphs::kUtf8
+                               : RowLayoutSpec::Glyphs::kCp437;
+    spec.column = model_.cursor().column;
+    return spec;
+  }
+
   bool interactive() const override { return true; }
   bool ask() override {
     ScreenPosition cursor = model_.cursor();
@@ -126,5 +138,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryInput input(data + 1, size - 1);
   pager.show(input);
   for (int row = 0; row < rows; ++row) terminal.model().rowText(row);
+
+  // The same bytes as art on a screen of its own width, drawn onto a
+  // terminal of another, in pieces.
+  int artWidth = 40 + (choice >> 4 & 3) * 40;
+  ArtCanvas art(rows, artWidth, std::min(artWidth, columns), utf8, (choice & 2) != 0,
+                (choice & 0x40) != 0);
+  ScreenModel shown(rows, columns, utf8);
+  art.start(terminal.model().cursor(), terminal.model().pen());
+  std::string drawn;
+  for (size_t at = 1; at < size; at += 97) {
+    art.feed(reinterpret_cast<const char*>(data) + at, std::min<size_t>(97, size - at));
+    drawn.clear();
+    art.draw(drawn);
+    shown.feed(drawn);
+  }
   return 0;
 }
