@@ -553,8 +553,9 @@ TEST(GlimmeraTerminalTest, ModesThatAFileSwitchesOnAreSwitchedOffAtTheEnd) {
       {"colours", "\x1b[1;33;44mart", " ", 0},
       {"everything, then Esc", everything + lines(30, "x"), "\x1b", 0},
       {"everything, then Ctrl-C", everything + lines(30, "x"), "\x03", 128 + SIGINT},
+      // Each 'a' written over the one before, so that no row is added.
       {"everything across two reads",
-       std::string(GlimmeraPager::kBlockSize - 3, 'a') + everything + "\n", " ", 0},
+       repeated("a\r", GlimmeraPager::kBlockSize - 3) + everything + "\n", " ", 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
