@@ -33,6 +33,9 @@ void reportNothingReached(const KeyboardSearch& search) {
     case DisplayProblem::kNoKeyboardExtension:
       fprintf(stderr, togglary::kNoKeyboardExtension, search.displayName);
       break;
+    case DisplayProblem::kNoAnswer:
+      fprintf(stderr, togglary::kDisplayNoAnswer, search.displayName, search.displayWaitSeconds);
+      break;
     case DisplayProblem::kNone:
       break;
   }
@@ -96,7 +99,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, togglary::kCannotRead, reason);
     noteFailure();
   } else {
-    if (!writeLocks(*locks, shiftStateWithSwitches(shiftState, switches))) noteFailure();
+    const uint16_t wanted = shiftStateWithSwitches(shiftState, switches);
+    if (!writeLocks(*locks, wanted)) noteFailure();
+    // Someone logged in remotely as root would take the change for their own.
+    if (search.onForegroundConsole && wanted != shiftState) {
+      fprintf(stderr, togglary::kConsoleChanged, search.consoleName);
+    }
     if (search.onDisplay && search.wayland) {
       fprintf(stderr, togglary::kWaylandNote, search.displayName);
     }

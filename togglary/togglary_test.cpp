@@ -8,13 +8,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/kd.h>
+#include <linux/vt.h>
 #include <map>
 #include <poll.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +59,12 @@ class ConsoleFlags {
   }
   void setLocks(unsigned char locks) {
     ioctl(fd_, KDSKBLED, static_cast<unsigned long>((saved_ & ~kLockFlags) | locks));
+  }
+  // The virtual console on screen, /dev/ttyN.
+  std::string name() const {
+    struct vt_stat state;
+    if (ioctl(fd_, VT_GETSTATE, &state) != 0 || state.v_active == 0) return "/dev/tty0";
+    return "/dev/tty" + std::to_string(state.v_active);
   }
   // Graphics mode, as a display server sets it; text mode is restored at the end.
   bool setGraphicsMode() { return ioctl(fd_, KDSETMODE, KD_GRAPHICS) == 0; }
@@ -103,13 +112,16 @@ TEST(TogglaryTest, ChangesTheConsoleLockStatesAsTheOptionsSay) {
       {N, {"-x"}, N, "Unrecognised option 'x' in \"-x\".\n" + kUsage, 1},
       {N, {"-n!"}, N, "Unrecognised option '!' in \"-n!\".\n" + kUsage, 1},
   };
+  // Run without a terminal, the change is not the user's own: it is named.
+  const std::string changed = "togglary: the lock states were changed on the keyboard of the console on screen (" +
+                              console.name() + "),\n  not on a terminal of this session.\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
     console.setLocks(c.before);
     ProgramResult result = runProgram("togglary", c.args, kOnTheConsole);
     // Warnings and errors alike go to standard error.
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.out);
+    EXPECT_EQ(result.err, (c.before != c.after ? changed : "") + c.out);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(console.locks(), c.after);
   }
@@ -343,6 +355,68 @@ TEST(TogglaryTest, ChangesTheLockStatesOfAnXDisplay) {
   EXPECT_EQ(wayland.err, "togglary: WAYLAND_DISPLAY is set: the lock states were changed on the X display \"" +
                              server.display() + "\"\n  (XWayland), which only X programs see.\n");
   EXPECT_EQ(server.locks(), "NS");
+}
+
+// A display whose socket takes the connection and then never says a word, as
+// a stale forwarded display does: the kernel completes the connection from
+// the listening socket's backlog, and nothing ever answers.
+class SilentDisplay {
+ public:
+  SilentDisplay() {
+    mkdir("/tmp/.X11-unix", 01777);
+    for (int number = 4000; number < 4100 && display_.empty(); ++number) {
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+      if (access(path.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0) continue;
+      fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+      if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 4) == 0) {
+        path_ = path;
+        display_ = ":" + std::to_string(number);
+      } else {
+        close(fd_);
+        fd_ = -1;
+      }
+    }
+  }
+  ~SilentDisplay() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::string display_;
+};
+
+// TOGGLARY gives up on such a display after a few seconds, names it, and
+// does not change the console on screen in its stead. (The outer time limit
+// only keeps a hanging program from hanging the test.)
+TEST(TogglaryTest, GivesUpOnADisplayThatNeverAnswers) {
+  if (access("/usr/bin/timeout", X_OK) != 0) GTEST_SKIP() << "timeout(1) is not installed";
+  SilentDisplay silent;
+  if (silent.display().empty()) GTEST_SKIP() << "no socket can be made in /tmp/.X11-unix";
+  ConsoleFlags console;
+  if (console.usable()) console.setLocks(0);
+  RunOptions options;
+  options.environment = {{"DISPLAY", silent.display()}};
+  options.unsetEnvironment = {"WAYLAND_DISPLAY"};
+  ProgramResult result = runProgram("/usr/bin/timeout", {"30", programPath("togglary"), "-n"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "togglary: the keyboard lock states cannot be read: neither a console keyboard nor an X "
+            "display was reached\n"
+            "  There is no controlling terminal.\n"
+            "  The X display \"" + silent.display() +
+                "\" took the connection but did not answer within 5 seconds.\n");
+  if (console.usable()) {
+    EXPECT_EQ(console.locks(), 0);
+  }
 }
 
 TEST(TogglaryTest, WritesBackEveryOtherBitOfTheShiftStateAsRead) {

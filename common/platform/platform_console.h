@@ -66,6 +66,7 @@ enum class DisplayProblem : uint8_t {
   kNoLibrary,             // libX11 cannot be loaded: `KeyboardSearch::libraryError`
   kCannotOpen,            // no connection to the display
   kNoKeyboardExtension,   // the server has no X keyboard extension
+  kNoAnswer,              // it took the connection and did not answer in time
 };
 
 // Where findKeyboardLocks looked and what it found at each place.
@@ -77,7 +78,12 @@ struct KeyboardSearch {
   const char* displayName = "";  // DISPLAY as set
   const char* libraryError = ""; // the loader's reason for kNoLibrary
   bool wayland = false;          // WAYLAND_DISPLAY is set
+  int displayWaitSeconds = 0;    // how long kNoAnswer waited
   bool onDisplay = false;        // the locks found are the X display's
+  // The locks found are those of the console on screen, which is not the
+  // user's own terminal; consoleName names it (/dev/ttyN, or /dev/tty0).
+  bool onForegroundConsole = false;
+  char consoleName[24] = "/dev/tty0";
 };
 
 // The keyboard whose lock states are changed, tried in this order: the
@@ -85,5 +91,7 @@ struct KeyboardSearch {
 // named by DISPLAY, through the X keyboard extension (libX11 is loaded only
 // then); the console on screen (/dev/tty0) when it shows text, not a display
 // server's graphics. Returns nullptr when none can be reached; `search` says
-// what was tried and why each place failed.
+// what was tried and why each place failed. A display that takes the
+// connection and never answers ends the search: the user named it, so the
+// console on screen is not changed in its stead.
 KeyboardLocks* findKeyboardLocks(KeyboardSearch& search);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <linux/kd.h>
+#include <linux/vt.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -106,6 +107,11 @@ class ConsoleKeyboardLocks : public KeyboardLocks {
       return false;
     }
     fd_ = fd;
+    search.onForegroundConsole = true;
+    struct vt_stat state;
+    if (ioctl(fd, VT_GETSTATE, &state) == 0 && state.v_active > 0) {
+      snprintf(search.consoleName, sizeof search.consoleName, "/dev/tty%u", state.v_active);
+    }
     return true;
   }
 
@@ -156,6 +162,7 @@ KeyboardLocks* findKeyboardLocks(KeyboardSearch& search) {
     search.onDisplay = true;
     return display;
   }
+  if (search.display == DisplayProblem::kNoAnswer) return nullptr;
   if (console.openForeground(search)) return &console;
   return nullptr;
 }

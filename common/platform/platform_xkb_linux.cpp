@@ -2,8 +2,12 @@
 // (XKB), as the desktop's own lock-key tools change them. libX11 is loaded at
 // run time, so a machine without X (a server, a console-only system) needs no
 // X library; the X headers give only the types.
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "platform/platform_console.h"
 #include "platform/platform_internal_linux.h"
@@ -11,6 +15,8 @@
 // After the suite's headers: Xlib defines macros such as Bool and Status.
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
+
+#include <string>
 
 namespace {
 
@@ -97,12 +103,17 @@ class DisplayKeyboardLocks : public KeyboardLocks {
       search.display = DisplayProblem::kNoLibrary;
       return false;
     }
-    int eventBase = 0, errorBase = 0, reason = 0;
-    int major = XkbMajorVersion, minor = XkbMinorVersion;
-    display_ = x_.openDisplay(name, &eventBase, &errorBase, &major, &minor, &reason);
+    Opened opened;
+    if (!openWithin(name, kDisplayAnswerTime, opened)) {
+      search.display = DisplayProblem::kNoAnswer;
+      search.displayWaitSeconds = static_cast<int>(kDisplayAnswerTime.count());
+      return false;
+    }
+    display_ = opened.display;
     if (display_ == nullptr) {
-      search.display = reason == XkbOD_ConnectionRefused ? DisplayProblem::kCannotOpen
-                                                          : DisplayProblem::kNoKeyboardExtension;
+      search.display = opened.reason == XkbOD_ConnectionRefused
+                           ? DisplayProblem::kCannotOpen
+                           : DisplayProblem::kNoKeyboardExtension;
       return false;
     }
     x_.setErrorHandler(noteXError);
@@ -152,6 +163,34 @@ class DisplayKeyboardLocks : public KeyboardLocks {
 
  private:
   static constexpr size_t kLockCount = sizeof kXLocks / sizeof kXLocks[0];
+  // How long a display may take to answer the connection: a stale forwarded
+  // display, or a server that has stopped, accepts and then says nothing.
+  static constexpr std::chrono::seconds kDisplayAnswerTime{5};
+
+  struct Opened {
+    Display* display = nullptr;
+    int reason = 0;
+  };
+
+  // Connects in a thread of its own and waits for it at most `limit`: Xlib
+  // waits for the server's answer without a time limit. A thread still
+  // waiting is left behind, touching nothing of ours, and ends with the
+  // program.
+  bool openWithin(const char* name, std::chrono::seconds limit, Opened& opened) {
+    auto promise = std::make_shared<std::promise<Opened>>();
+    std::future<Opened> answer = promise->get_future();
+    std::thread([promise, openDisplay = x_.openDisplay, name = std::string(name)] {
+      Opened result;
+      int eventBase = 0, errorBase = 0;
+      int major = XkbMajorVersion, minor = XkbMinorVersion;
+      result.display =
+          openDisplay(name.c_str(), &eventBase, &errorBase, &major, &minor, &result.reason);
+      promise->set_value(result);
+    }).detach();
+    if (answer.wait_for(limit) != std::future_status::ready) return false;
+    opened = answer.get();
+    return true;
+  }
 
   bool isOn(size_t lock, unsigned lockedModifiers) {
     if (modifiers_[lock] != 0) return (lockedModifiers & modifiers_[lock]) != 0;
