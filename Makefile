@@ -1,5 +1,5 @@
-# make run      installs what is missing, builds, and runs a program of the suite
-# make test     installs what is missing, builds, and runs every test
+# make run      installs what is missing, builds the nine programs, and runs one
+# make test     installs what is missing, builds everything, and runs every test
 # make install    PREFIX=/usr/local (and DESTDIR=): stripped programs, manual pages, documentation
 # make uninstall  removes exactly what the last make install from this build installed
 # make package    builds a Debian package (.deb) in the build directory
@@ -12,7 +12,7 @@ JOBS ?= $(shell nproc)
 # What make install installed: the files, then the directories it created.
 INSTALL_RECORD ?= $(BUILD)/installed
 
-.PHONY: all deps build run test install uninstall package bench clean windows test-windows
+.PHONY: all deps build programs run test install uninstall package bench clean windows test-windows
 
 all: build
 
@@ -25,8 +25,12 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only the programs: the tests, probes, fuzzers and benchmarks wait for make test.
+programs: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
 # A listing of the framework's own headers, sorted by name.
-run: build
+run: programs
 	$(BUILD)/bin/vult /on "common/*.h"
 
 test: build

@@ -73,6 +73,11 @@ function(brindle_folder)
       # binary standard streams), which then calls its main().
       target_link_options(${program} PRIVATE -Wl,--wrap=main)
     endif()
+    if(BRINDLE_STATIC_RUNTIME)
+      # Only the C library is left for the loader (see the top CMakeLists.txt);
+      # --as-needed drops libm, which the programs do not call.
+      target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc -Wl,--as-needed)
+    endif()
     install(TARGETS ${program} RUNTIME DESTINATION bin)
   endforeach()
 
