@@ -83,6 +83,11 @@ void SwaHeader::decode(const uint8_t bytes[kSwaHeaderSize]) {
   checksum = uint32_t(getLe16(bytes + kChecksumLowAt)) | uint32_t(getLe16(bytes + kChecksumHighAt)) << 16;
 }
 
+void SwaHeader::clearChecksum(uint8_t bytes[kSwaHeaderSize]) {
+  putLe16(bytes + kChecksumLowAt, 0);
+  putLe16(bytes + kChecksumHighAt, 0);
+}
+
 bool SwaHeader::isSwaHeader() const { return signature == kSwaSignature && format == kSwaFormat; }
 
 bool SwaHeader::hasSwaBanner() const {

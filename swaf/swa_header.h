@@ -48,6 +48,9 @@ struct SwaHeader {
   // end with a zero byte in memory).
   void decode(const uint8_t bytes[kSwaHeaderSize]);
 
+  // Sets the two checksum fields of the 128 header bytes to zero.
+  static void clearChecksum(uint8_t bytes[kSwaHeaderSize]);
+
   // True when the signature and the format are those of an SWA file.
   bool isSwaHeader() const;
 

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -43,12 +44,18 @@ uint32_t crc32Combine(uint32_t crcA, uint32_t crcB, uint64_t lengthB) {
   return multiplyModulo(shift, crcA) ^ crcB;
 }
 
-uint32_t swaChecksum(const SwaHeader& header, uint32_t dataCrc, uint64_t dataLength) {
-  SwaHeader withoutChecksum = header;
-  withoutChecksum.checksum = 0;
+uint32_t swaChecksum(const uint8_t headerBytes[kSwaHeaderSize], uint32_t dataCrc,
+                     uint64_t dataLength) {
   uint8_t bytes[kSwaHeaderSize];
-  withoutChecksum.encode(bytes);
+  memcpy(bytes, headerBytes, sizeof bytes);
+  SwaHeader::clearChecksum(bytes);
   return crc32Combine(crc32Update(0, bytes, sizeof bytes), dataCrc, dataLength);
+}
+
+uint32_t swaChecksum(const SwaHeader& header, uint32_t dataCrc, uint64_t dataLength) {
+  uint8_t bytes[kSwaHeaderSize];
+  header.encode(bytes);
+  return swaChecksum(bytes, dataCrc, dataLength);
 }
 
 void ChecksumOfCopy::copied(uint64_t bytes) {

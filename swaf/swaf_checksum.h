@@ -19,8 +19,14 @@ uint32_t crc32Update(uint32_t crc, const void* bytes, size_t count);
 // its data only once.
 uint32_t crc32Combine(uint32_t crcA, uint32_t crcB, uint64_t lengthB);
 
-// The checksum of an SWA file with `header` and `dataLength` data bytes
-// whose CRC-32 is `dataCrc` (the header's own checksum field taken as zero).
+// The checksum of an SWA file whose 128 header bytes are `headerBytes`,
+// with `dataLength` data bytes whose CRC-32 is `dataCrc` (the header's own
+// checksum fields taken as zero). The bytes as they stand count: a reader
+// checks what it read, not what decoding kept of it.
+uint32_t swaChecksum(const uint8_t headerBytes[kSwaHeaderSize], uint32_t dataCrc,
+                     uint64_t dataLength);
+
+// The same for the header as PUT writes it.
 uint32_t swaChecksum(const SwaHeader& header, uint32_t dataCrc, uint64_t dataLength);
 
 // The CRC-32 of the bytes a copy moves, as it moves them.

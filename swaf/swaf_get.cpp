@@ -66,16 +66,27 @@ HeaderVerdict judgeHeader(const uint8_t* bytes, size_t got, int64_t fileSize, bo
   return runMatches ? HeaderVerdict::kUsable : HeaderVerdict::kDamaged;
 }
 
-ChecksumVerdict checkMedium(const SwaHeader& header, uint32_t dataCrc, uint64_t dataLength) {
+ChecksumVerdict checkMedium(const uint8_t headerBytes[kSwaHeaderSize], uint32_t dataCrc,
+                            uint64_t dataLength) {
+  SwaHeader header;
+  header.decode(headerBytes);
   if (header.checksum == 0) return ChecksumVerdict::kNone;
-  return swaChecksum(header, dataCrc, dataLength) == header.checksum ? ChecksumVerdict::kMatches
-                                                                      : ChecksumVerdict::kDiffers;
+  return swaChecksum(headerBytes, dataCrc, dataLength) == header.checksum
+             ? ChecksumVerdict::kMatches
+             : ChecksumVerdict::kDiffers;
 }
 
 namespace {
 
 // What became of one medium.
 enum class Reading { kRead, kAskAgain, kFatal };
+
+// A medium's header: its fields, and its bytes as read, which the
+// checksum covers.
+struct MediumHeader {
+  SwaHeader fields;
+  uint8_t bytes[kSwaHeaderSize] = {};
+};
 
 // Reports a failure to read the SWA file's data: the run ends.
 Reading dataReadFailure(const std::string& swaPath) {
@@ -88,7 +99,7 @@ Reading dataReadFailure(const std::string& swaPath) {
 // says, to tell damage (its checksum differs: the medium is named as
 // damaged) from a medium that is whole but does not fit (another set).
 // kAskAgain when it is damaged, kRead when its data are as written.
-Reading checkWholeMedium(FILE* swa, const std::string& swaPath, const SwaHeader& header) {
+Reading checkWholeMedium(FILE* swa, const std::string& swaPath, const MediumHeader& header) {
   ChecksumOfCopy checksum(nullptr);
   uint64_t at = kSwaHeaderSize;
   if (fseeko(swa, kSwaHeaderSize, SEEK_SET) != 0) {
@@ -105,10 +116,10 @@ Reading checkWholeMedium(FILE* swa, const std::string& swaPath, const SwaHeader&
     setErrorFromErrno();
     return dataReadFailure(swaPath);
   }
-  if (checkMedium(header, checksum.crc(), at - kSwaHeaderSize) != ChecksumVerdict::kDiffers) {
+  if (checkMedium(header.bytes, checksum.crc(), at - kSwaHeaderSize) != ChecksumVerdict::kDiffers) {
     return Reading::kRead;
   }
-  printf(swaf_text::kDamagedChecksum, static_cast<unsigned long>(header.diskNumber));
+  printf(swaf_text::kDamagedChecksum, static_cast<unsigned long>(header.fields.diskNumber));
   return Reading::kAskAgain;
 }
 
@@ -117,9 +128,9 @@ Reading checkWholeMedium(FILE* swa, const std::string& swaPath, const SwaHeader&
 // still looks like a writer's and carries a checksum is refused as damaged
 // where its checksum shows that something on it changed.
 Reading readHeader(FILE* swa, const std::string& swaPath, bool haveSet, const SwaHeader& set,
-                   SwaHeader& header) {
-  uint8_t bytes[kSwaHeaderSize] = {};
-  size_t got = fread(bytes, 1, sizeof bytes, swa);
+                   MediumHeader& medium) {
+  SwaHeader& header = medium.fields;
+  size_t got = fread(medium.bytes, 1, sizeof medium.bytes, swa);
   int64_t size = -1;
   if (!ferror(swa) && fseeko(swa, 0, SEEK_END) == 0) size = ftello(swa);
   if (ferror(swa) || size < 0) {
@@ -128,12 +139,12 @@ Reading readHeader(FILE* swa, const std::string& swaPath, bool haveSet, const Sw
             shownName(swaPath.c_str(), stderr).c_str());
     return Reading::kFatal;
   }
-  HeaderVerdict verdict = judgeHeader(bytes, got, size, haveSet, set, header);
+  HeaderVerdict verdict = judgeHeader(medium.bytes, got, size, haveSet, set, header);
   if (verdict == HeaderVerdict::kUsable) return Reading::kRead;
   bool mayBeDamaged = got == kSwaHeaderSize && header.checksum != 0 &&
                       (header.isSwaHeader() || header.hasSwaBanner());
   if (mayBeDamaged) {
-    Reading reading = checkWholeMedium(swa, swaPath, header);
+    Reading reading = checkWholeMedium(swa, swaPath, medium);
     if (reading != Reading::kRead) return reading;
   }
   switch (verdict) {
@@ -158,7 +169,8 @@ Reading readHeader(FILE* swa, const std::string& swaPath, bool haveSet, const Sw
 // (its range stays missing); kFatal after reporting a failure that ends
 // the run.
 Reading copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const char* file,
-                const SwaHeader& header, uint32_t restoredBytes) {
+                const MediumHeader& medium, uint32_t restoredBytes) {
+  const SwaHeader& header = medium.fields;
   showProgressStart(swaf_text::kGetProgress, file, header.diskNumber);
   uint64_t copied = 0;
   PercentShown percent(restoredBytes, header.totalSize);
@@ -169,7 +181,7 @@ Reading copyRun(FILE* swa, const std::string& swaPath, FILE* restored, const cha
                                    header.dataLength, transferBuffer, kTransferBufferSize,
                                    largestCopyPiece(), copied, progress);
   if (stop == CopyStop::kComplete) {
-    switch (checkMedium(header, checksum.crc(), header.dataLength)) {
+    switch (checkMedium(medium.bytes, checksum.crc(), header.dataLength)) {
       case ChecksumVerdict::kMatches:
         return Reading::kRead;
       case ChecksumVerdict::kNone:
@@ -240,21 +252,22 @@ int swafGet(const char* file, const std::string& swaPath, const char* drive) {
       return 1;
     }
     setvbuf(swa, nullptr, _IONBF, 0);
-    SwaHeader header;
-    Reading reading = readHeader(swa, swaPath, haveSet, set, header);
+    MediumHeader medium;
+    const SwaHeader& header = medium.fields;
+    Reading reading = readHeader(swa, swaPath, haveSet, set, medium);
     if (reading == Reading::kRead) {
       std::string message;
       Admission admission = admitDisk(list, expected, header.diskNumber, header.dataOffset,
                                       header.dataLength, message);
       // A run over part of what is restored: a damaged medium is named as such.
       reading = admission == Admission::kOverlaps && header.checksum != 0
-                    ? checkWholeMedium(swa, swaPath, header)
+                    ? checkWholeMedium(swa, swaPath, medium)
                     : Reading::kRead;
       if (reading == Reading::kRead) fputs(message.c_str(), stdout);
       if (admission == Admission::kRefused || admission == Admission::kOverlaps) {
         if (reading == Reading::kRead) reading = Reading::kAskAgain;
       } else {
-        reading = copyRun(swa, swaPath, restored.stream(), file, header, restoredBytes);
+        reading = copyRun(swa, swaPath, restored.stream(), file, medium, restoredBytes);
       }
     }
     fclose(swa);

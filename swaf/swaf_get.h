@@ -30,9 +30,11 @@ enum class ChecksumVerdict {
   kDiffers,  // something on the medium changed since it was written
 };
 
-// Judges the medium with `header` and `dataLength` data bytes behind it,
-// whose CRC-32 is `dataCrc`, by the checksum it carries.
-ChecksumVerdict checkMedium(const SwaHeader& header, uint32_t dataCrc, uint64_t dataLength);
+// Judges the medium whose 128 header bytes are `headerBytes`, with
+// `dataLength` data bytes behind them whose CRC-32 is `dataCrc`, by the
+// checksum it carries.
+ChecksumVerdict checkMedium(const uint8_t headerBytes[kSwaHeaderSize], uint32_t dataCrc,
+                            uint64_t dataLength);
 
 // Restores `file` from `swaPath` on each medium of the set, asking for the
 // media in `drive`. Returns the exit status: 0 when the file is restored or

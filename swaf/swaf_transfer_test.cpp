@@ -843,6 +843,9 @@ TEST_F(SwafTransferTest, DamagedMediaAreNamedAndAskedForAgain) {
       {"data of disk 2", 2, 128, 0x01, 2},
       {"data of disk 3, its last byte", 3, 128 + 2015, 0x80, 3},
       {"banner", 2, 10, 0x20, 2},
+      // Bytes that the fields' decoding passes over still count.
+      {"the banner's last byte", 2, 85, 0x01, 2},
+      {"the name's last byte", 3, 105, 0x01, 3},
       {"signature", 2, 87, 0x01, 2},
       {"format", 1, 90, 0x02, 1},
       {"checksum, low half", 3, 91, 0x01, 3},

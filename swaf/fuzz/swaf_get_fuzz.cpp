@@ -8,9 +8,9 @@
 // every diskette the list must still tile the whole byte space in order, a
 // run GET would copy must lie within the stored file and overwrite nothing
 // restored, and a run is recorded only when its checksum matches or none
-// is stored. The checksum GET computes as the bytes arrive must equal the
-// one PUT computes from the data's CRC and the final header, and a header
-// written back must carry the checksum it was read with.
+// is stored. The checksum made from the header's bytes and the data's CRC
+// (as PUT and GET make it) must equal the CRC of the whole file in one
+// pass, and a header written back must carry the checksum it was read with.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       reread.decode(written);
       if (reread.checksum != header.checksum) __builtin_trap();
       uint32_t dataCrc = crc32Update(0, swa + kSwaHeaderSize, length - kSwaHeaderSize);
-      if (swaChecksum(header, dataCrc, length - kSwaHeaderSize) !=
-          checksumInOnePass(swa, length)) {
+      if (swaChecksum(bytes, dataCrc, length - kSwaHeaderSize) != checksumInOnePass(swa, length)) {
         __builtin_trap();
       }
     }
@@ -94,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (uint64_t(header.dataOffset) + header.dataLength > header.totalSize) __builtin_trap();
     // GET copies the run, then checks it: a damaged medium is not recorded.
     uint32_t dataCrc = crc32Update(0, swa + kSwaHeaderSize, header.dataLength);
-    ChecksumVerdict check = checkMedium(header, dataCrc, header.dataLength);
+    ChecksumVerdict check = checkMedium(bytes, dataCrc, header.dataLength);
     bool good = header.checksum == 0 || checksumInOnePass(swa, length) == header.checksum;
     if ((check != ChecksumVerdict::kDiffers) != good) __builtin_trap();
     if (!good) continue;
