@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# GLIMMERA against the tools a user would otherwise use, with no terminal to
-# prompt on (hyperfine runs in a new session without a controlling
+# GLIMMERA against the tools a user would otherwise use, as a filter (its
+# output no terminal; hyperfine runs in a new session without a controlling
 # terminal), each row one hyperfine invocation with both commands:
 #   1. C locale, 1 GiB of ANSI art to /dev/null: glimmera / cat
 #   2. C locale, the same to a new regular file on the same file system:
-#      glimmera / cat (cat copies with copy_file_range at the same offsets;
-#      GLIMMERA's output stands 4 bytes, the clear-screen sequence, behind
-#      its input, which splits every page of a kernel copy in two, so it
-#      reads and writes 1 MiB blocks); dd doing just that behind 4 bytes
-#      shows what the shift alone costs
+#      glimmera / cat (both copy with copy_file_range, the output standing
+#      where the input does: a filter writes no clear-screen sequence first)
+#   2a. the same appended to a file (>>), where no kernel copy may write:
+#      glimmera / cat, both reading and writing
+#   2b. the same started from a terminal session (a pseudo-terminal as the
+#      controlling terminal, output to a new file), where GLIMMERA used to
+#      page: glimmera / cat
 #   3. UTF-8 locale, code page 437 art converted to UTF-8, to /dev/null:
 #      glimmera / iconv -f CP437 -t UTF-8, and glimmera's rate in GiB/s
 #   4. UTF-8 locale, UTF-8 text (passed unchanged) to /dev/null: glimmera / cat
 # then the system calls per MiB of rows 1 and 2 from strace -c. In the C
-# locale the output must be the clear-screen sequence followed by the input,
-# byte for byte.
+# locale the output must be the input, byte for byte.
 #
 #   bench/glimmera_vs_cat.sh BUILD_DIR [SIZE_MIB]
 set -euo pipefail
@@ -23,7 +24,7 @@ build=${1:?usage: $0 BUILD_DIR [SIZE_MIB]}
 size_mib=${2:-${GLIMMERA_BENCH_MIB:-1024}}
 glimmera=$(realpath "$build/bin/glimmera")
 [ -x "$glimmera" ] || { echo "no $glimmera" >&2; exit 1; }
-for tool in hyperfine strace iconv setsid; do
+for tool in hyperfine strace iconv setsid script; do
   command -v "$tool" >/dev/null || { echo "glimmera_vs_cat: $tool is needed" >&2; exit 1; }
 done
 
@@ -67,14 +68,14 @@ art=$work/art.ans
 text=$work/text.txt
 cat "$art" "$text" > /dev/null  # into the page cache
 
-# The output: ESC [2J, then the input unchanged.
+# The output: the input unchanged, also from a terminal session.
 LC_ALL=C setsid -w "$glimmera" "$art" > "$work/out" < /dev/null
-if [ "$(head -c 4 "$work/out" | od -An -c | tr -d ' ')" != '033[2J' ] ||
-   ! cmp -s -i 4:0 "$work/out" "$art"; then
+LC_ALL=C script -qec "$glimmera $art > $work/out.tty" /dev/null < /dev/null > /dev/null
+if ! cmp -s "$work/out" "$art" || ! cmp -s "$work/out.tty" "$art"; then
   echo "glimmera output differs from the input" >&2
   exit 1
 fi
-rm -f "$work/out"
+rm -f "$work/out" "$work/out.tty"
 
 # hyperfine <export> <name> <command> <name> <command> [options...]
 compare() {
@@ -104,8 +105,14 @@ echo "glimmera, $size_mib MiB each, no terminal"
 compare "$work/null.json" glimmera "LC_ALL=C $glimmera $art" cat "LC_ALL=C cat $art" --output=null
 compare "$work/file.json" glimmera "LC_ALL=C $glimmera $art > $work/out.glimmera" \
   cat "LC_ALL=C cat $art > $work/out.cat" \
-  -n "dd, 4 bytes first" "(printf 'abcd'; dd if=$art bs=1M status=none) > $work/out.dd" \
-  --prepare "rm -f $work/out.glimmera $work/out.cat $work/out.dd"
+  --prepare "rm -f $work/out.glimmera $work/out.cat"
+compare "$work/append.json" glimmera "LC_ALL=C $glimmera $art >> $work/out.glimmera" \
+  cat "LC_ALL=C cat $art >> $work/out.cat" \
+  --prepare "rm -f $work/out.glimmera $work/out.cat; touch $work/out.glimmera $work/out.cat"
+compare "$work/tty.json" glimmera \
+  "LC_ALL=C script -qec '$glimmera $art > $work/out.glimmera' /dev/null < /dev/null > /dev/null" \
+  cat "LC_ALL=C script -qec 'cat $art > $work/out.cat' /dev/null < /dev/null > /dev/null" \
+  --prepare "rm -f $work/out.glimmera $work/out.cat"
 rm -f "$work/out.glimmera" "$work/out.cat"
 compare "$work/cp437.json" glimmera "LC_ALL=C.UTF-8 $glimmera $art" \
   iconv "iconv -f CP437 -t UTF-8 $art" --output=null
@@ -120,9 +127,9 @@ rm -f "$work/out"
 echo
 echo "ratios (glimmera / peer, mean wall time, one hyperfine run each):"
 printf '  C locale, to /dev/null           / cat    %6s  (goal <= 1.20)\n' "$(ratio "$work/null.json")"
-printf '  C locale, to a regular file      / cat    %6s  (goal <= 1.20)\n' "$(ratio "$work/file.json")"
-printf '    the same          / dd behind 4 bytes %6s  (what the shift alone costs)\n' \
-  "$(ratio "$work/file.json" 2)"
+printf '  C locale, to a regular file      / cat    %6s  (goal <= 1.00)\n' "$(ratio "$work/file.json")"
+printf '  C locale, appended to a file     / cat    %6s\n' "$(ratio "$work/append.json")"
+printf '  C locale, to a file, at a terminal / cat  %6s  (goal <= 1.00)\n' "$(ratio "$work/tty.json")"
 printf '  UTF-8, code page 437 converted   / iconv  %6s  glimmera %s GiB/s (goal >= 1)\n' \
   "$(ratio "$work/cp437.json")" "$(rate "$work/cp437.json")"
 printf '  UTF-8, UTF-8 text unchanged      / cat    %6s\n' "$(ratio "$work/utf8.json")"

@@ -644,8 +644,9 @@ void GlimmeraScreen::send(const char* bytes, size_t length) {
     fwrite(bytes, 1, length, stdout);
     return;
   }
-  // The output file's bytes stand 4 bytes (the clear-screen sequence) behind
-  // the input's, so the copy into the output buffer is misaligned. The C
+  // The output file's bytes may stand at another place within a page than the
+  // input's (behind a report, or after text that a conversion lengthened), so
+  // the copy into the output buffer can be misaligned. The C
   // library copies large misaligned blocks with a string instruction that
   // some processors run several times slower than its vector loop, which it
   // uses for small pieces.

@@ -26,11 +26,6 @@ const std::string kPrompt =
 const std::string kClear = "\x1b[2J";
 const std::string kEsc = "\x1b";
 
-// The output behind the clear-screen sequence that starts it, when it does.
-std::string behindClear(const std::string& out) {
-  return out.compare(0, 4, "\x1b[2J") == 0 ? out.substr(4) : out;
-}
-
 // `pattern` repeated to `size` bytes.
 std::string repeated(const std::string& pattern, size_t size) {
   std::string text;
@@ -934,7 +929,7 @@ TEST(GlimmeraFilesTest, OnlyThePictureComesOutNeverItsRecord) {
     options.environment = {{"LC_ALL", "C"}};
     ProgramResult result =
         runProgram("/bin/sh", {"-c", test.shellLine, programPath("glimmera")}, options);
-    EXPECT_TRUE(behindClear(result.out) == test.out)
+    EXPECT_TRUE(result.out == test.out)
         << result.out.size() << " bytes, " << test.out.size() << " expected";
     EXPECT_EQ(result.status, 0);
   }
