@@ -34,12 +34,6 @@ void foldToLowerCase(char* text) {
   }
 }
 
-// A host name holding a backslash cannot be named through a path of the
-// suite, where the backslash separates directories too: "a\\b" would reach
-// the entry b inside a, another file than the one found. Searches pass over
-// such names.
-bool nameable(const char* name) { return strchr(name, '\\') == nullptr; }
-
 // What goes between `path` and a name found under it. A name found in the
 // current directory that begins like a drive ("c:x") would be read as that
 // drive's path (a directory named "c:" as the root), so it is named relative
@@ -212,7 +206,7 @@ bool FileSearch::collectSubdirectories(const std::string& below, std::vector<std
   FindEntry entry;
   int got;
   while ((got = listing.next(entry)) == 1) {
-    if (!(entry.attributes & kAttrDirectory) || isDotOrDotDot(entry.name) || !nameable(entry.name)) continue;
+    if (!(entry.attributes & kAttrDirectory) || isDotOrDotDot(entry.name)) continue;
     names.emplace_back(entry.name, entry.nameLength);
   }
   if (got < 0) {
@@ -248,7 +242,7 @@ int FileSearch::searchEntries(const std::string& below, bool top) {
     endCode = kErrorNoMoreFiles;
     // The name and what the directory tells decide first: the status is
     // fetched only for an entry that they take.
-    if (!pattern.matches(entry.name) || (recursive && isDotOrDotDot(entry.name)) || !nameable(entry.name) ||
+    if (!pattern.matches(entry.name) || (recursive && isDotOrDotDot(entry.name)) ||
         !attributesTaken(entry.attributes, mask, kKnownBeforeStatus)) {
       continue;
     }

@@ -64,7 +64,10 @@ class FileSearch {
   // path lives only during the call; `width` is the next multiple of 16 above
   // the length of the full path. Directories below the prefix are joined
   // with '/'. With `lowerCase`, the subdirectory path and the entry's name
-  // come lower-cased, the full path as the host stores it.
+  // come lower-cased, the full path as the host stores it. Names are found
+  // as the host stores them, a backslash in one included, so the full path
+  // is for showing: the entry is reached through entryDirectory() and its
+  // name, never by opening the full path, where a backslash would separate.
   virtual int16_t processEntry(const char* prefix, const char* subdirectory,
                                const char* fullPath, int width, const FindEntry& entry);
 

@@ -296,16 +296,19 @@ TEST_F(FileSearchTest, DriveLikeNamesStayInTheirDirectory) {
   ASSERT_EQ(chdir(saved), 0);
 }
 
-// A name with a backslash in it would, as a path, name another entry: the
-// file b.bak inside the directory sub2. The search passes over it.
-TEST_F(FileSearchTest, NamesWithBackslashesArePassedOver) {
+// A backslash in a name found is part of the name: the entry is reported as
+// it is, beside the file b.bak inside the directory sub2, and a directory
+// with one in its name is searched like any other.
+TEST_F(FileSearchTest, NamesWithBackslashesAreFoundAsTheyAre) {
   tree.write("sub2/b.bak", "");
   tree.write("sub2\\b.bak", "");
   tree.write("odd\\dir/f.bak", "");
   EXPECT_EQ(run(root + "*.bak", 1, 0), 1);
-  EXPECT_EQ(relativePaths(), (Paths{"UPPER.BAK", "a.bak", "link.bak", "locked.bak", "sub/c.bak",
-                                    "sub/deep/d.bak", "sub2/b.bak"}));
-  EXPECT_EQ(search->paths.size(), 7u);  // sub2\b.bak once: the file inside sub2
+  EXPECT_EQ(relativePaths(), (Paths{"UPPER.BAK", "a.bak", "link.bak", "locked.bak", "odd\\dir/f.bak",
+                                    "sub/c.bak", "sub/deep/d.bak", "sub2/b.bak", "sub2\\b.bak"}));
+  EXPECT_EQ(run(root + "sub2\\b.bak", 0, 0), 1);  // the operand alone splits at it
+  EXPECT_EQ(relativePaths(), Paths{"sub2\\b.bak"});
+  EXPECT_EQ(search->names, std::vector<std::string>{"b.bak"});
 }
 
 // A chain of `levels` directories below `root`, each named `name` and each

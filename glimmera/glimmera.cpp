@@ -73,8 +73,11 @@ class GlimmeraViewer {
   // may be a FIFO (a process substitution) and is read; one that a wildcard
   // or the subdirectory search reached must be a regular file, so that a
   // FIFO or device found there is reported and never waited on or read.
-  int16_t showFile(const char* path, bool named) {
-    FILE* stream = openShared(path, named ? "rb,dwr" : "rbn,dwr");
+  // Shows the entry `name` that a search found in `directory`, opened there
+  // by its own name: a backslash in it is no separator. `path` names it to
+  // the user.
+  int16_t showFile(int directory, const char* name, const char* path, bool named) {
+    FILE* stream = openFoundShared(directory, name, named ? "rb,dwr" : "rbn,dwr");
     if (stream == nullptr) {
       report(path);
       return 0;
@@ -141,8 +144,8 @@ class GlimmeraSearch : public FileSearch {
   }
 
   int16_t processEntry(const char*, const char* subdirectory, const char* fullPath, int,
-                       const FindEntry&) override {
-    return viewer_.showFile(fullPath, !wildcards_ && *subdirectory == 0);
+                       const FindEntry& entry) override {
+    return viewer_.showFile(entryDirectory(), entry.name, fullPath, !wildcards_ && *subdirectory == 0);
   }
 
  private:

@@ -685,6 +685,9 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryByteGoesOutAndFailuresAreReported) 
   dir.write("art.ans", art);
   dir.write("sub/deep.ans", "deep\n");
   dir.write(".hidden.ans", "hidden\n");
+  // A backslash in a name found is part of it; in an operand it separates.
+  dir.write("back\\slash.ans", "one name\n");
+  dir.write("back/slash.ans", "in a directory\n");
 
   struct Case {
     std::vector<std::string> args;
@@ -699,6 +702,8 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryByteGoesOutAndFailuresAreReported) 
       {{"/s", "deep.ans"}, "", "deep\n", 0},
       {{"/a+h", ".h*"}, "", "hidden\n", 0},
       {{"/a", "sub"}, "", "Access denied \"sub\"\n", 1},  // a directory cannot be shown
+      {{"back?slash.ans"}, "", "one name\n", 0},
+      {{"back\\slash.ans"}, "", "in a directory\n", 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.args.back());

@@ -159,6 +159,29 @@ TEST(KlirTest, ALiteralNameDeletesOneSpelling) {
   EXPECT_EQ(TempDir::read(dir.file("src/Build/keep.txt")), "keep");
 }
 
+TEST(KlirTest, ABackslashInANameFoundIsPartOfIt) {
+  // The entry found is deleted, never the file its name would reach as a
+  // path; only the operand is read with the backslash as a separator.
+  TempDir dir;
+  dir.write("a\\b.bak", "");
+  dir.write("a/b.bak", "");
+  dir.write("d\\x/in.bak", "");
+  ProgramResult result = klir(dir, {"/y/v-", "*.bak"});
+  EXPECT_EQ(result.out, "       1 file deleted.\n");
+  EXPECT_FALSE(exists(dir.file("a\\b.bak")));
+  EXPECT_TRUE(exists(dir.file("a/b.bak")));
+
+  result = klir(dir, {"/y/v-/s", "in.bak"});
+  EXPECT_EQ(result.out, "       1 file deleted.\n");
+  EXPECT_FALSE(exists(dir.file("d\\x/in.bak")));
+
+  dir.write("a\\b.bak", "");
+  result = klir(dir, {"/y/v-", "a\\b.bak"});
+  EXPECT_EQ(result.out, "       1 file deleted.\n");
+  EXPECT_FALSE(exists(dir.file("a/b.bak")));
+  EXPECT_TRUE(exists(dir.file("a\\b.bak")));
+}
+
 TEST(KlirTest, NoActionCountsWithoutTouching) {
   TempDir dir;
   dir.write("a.bak", "a");

@@ -501,6 +501,19 @@ TEST(VultTest, NoSortListsAsFoundWithoutProgressTexts) {
   EXPECT_EQ(result.out.rfind("---wa--        5 01/01/01 12:00:00 x.txt\n", 0), 0u) << result.out;
 }
 
+TEST(VultTest, ABackslashInANameFoundIsPartOfIt) {
+  // Only the operand is read with the backslash as a separator.
+  TempDir dir;
+  makeFile(dir, "a\\b.txt", 5);
+  makeFile(dir, "a/b.txt", 7);
+  makeFile(dir, "d\\x/in.txt");
+  Lines found = listedLines(vult(dir, {"/b", "/s", "/a-d", "*.txt"}).out);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (Lines{"a/b.txt", "a\\b.txt", "d\\x/in.txt"}));
+  EXPECT_EQ(listedLines(vult(dir, {"a?b.txt"}).out), Lines{"---wa--        5 01/01/01 12:00:00 a\\b.txt"});
+  EXPECT_EQ(listedLines(vult(dir, {"a\\b.txt"}).out), Lines{"---wa--        7 01/01/01 12:00:00 a\\b.txt"});
+}
+
 TEST(VultTest, NamesReachAFileAsTheyAre) {
   TempDir dir;
   makeFile(dir, "bad\x1b[2Jname");

@@ -100,6 +100,11 @@ std::string shownName(const char* name, FILE* stream);
 // number set on failure.
 FILE* openShared(const char* name, const char* modeAndSharing);
 
+// The same for an entry that a directory walk found: `name` as the host
+// stores it (a backslash in it is part of the name), inside the directory
+// `directory` (DirectoryChain::current).
+FILE* openFoundShared(int directory, const char* name, const char* modeAndSharing);
+
 // Attribute bits of FindEntry and of the attribute calls.
 enum Attribute : uint16_t {
   kAttrReadOnly = 0x01,

@@ -246,14 +246,16 @@ bool fifoHasWriter(int fd, int* firstByte) {
 
 }  // namespace
 
-FILE* openShared(const char* name, const char* modeAndSharing) {
+namespace {
+
+// openShared on `path` as the host names it, relative to the directory
+// `directory` (AT_FDCWD: the current one).
+FILE* openSharedAt(int directory, const std::string& path, const char* modeAndSharing) {
   OpenMode mode;
   if (!parseOpenMode(modeAndSharing, mode)) {
     setCurrentError(44);
     return nullptr;
   }
-  std::string path;
-  if (!hostPath(name, path)) return nullptr;
 
   // A FIFO opened without O_NONBLOCK waits for its other end, for ever if
   // none comes; with it the open returns at once, and what is not a file is
@@ -267,12 +269,12 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
   } else if (mode.lockType == F_RDLCK && (flags & O_ACCMODE) == O_WRONLY) {
     flags = (flags & ~O_ACCMODE) | O_RDWR;
   }
-  int fd = open(path.c_str(), flags, 0666);
+  int fd = openat(directory, path.c_str(), flags, 0666);
   if (fd < 0 && errno == EACCES && flags != plainFlags) {
     // No right to widen the access for the lock: fall back to the plain mode,
     // and a lock of the kind that it allows.
     flags = plainFlags;
-    fd = open(path.c_str(), flags, 0666);
+    fd = openat(directory, path.c_str(), flags, 0666);
     if (fd >= 0) mode.lockType = ((flags & O_ACCMODE) == O_RDONLY) ? F_RDLCK : F_WRLCK;
   }
   if (fd < 0) {
@@ -317,6 +319,19 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
     ungetc(firstByte, stream);
   }
   return stream;
+}
+
+}  // namespace
+
+FILE* openShared(const char* name, const char* modeAndSharing) {
+  std::string path;
+  if (!hostPath(name, path)) return nullptr;
+  return openSharedAt(AT_FDCWD, path, modeAndSharing);
+}
+
+FILE* openFoundShared(int directory, const char* name, const char* modeAndSharing) {
+  // The name is the host's own: no separator, no drive, whatever it holds.
+  return openSharedAt(directory, name, modeAndSharing);
 }
 
 int getAttributes(const char* name, uint16_t& attributes) {
