@@ -42,10 +42,10 @@ title, path = sys.argv[1], sys.argv[2]
 ours, theirs = json.load(open(path))["results"]
 cpu = lambda r: r["user"] + r["system"]
 print(f"{title}")
-print(f"  swaf {ours['mean']:7.3f} s wall {cpu(ours):7.3f} s CPU")
-print(f"  cp   {theirs['mean']:7.3f} s wall {cpu(theirs):7.3f} s CPU")
-print(f"  ratio wall {ours['mean'] / theirs['mean']:5.2f}  CPU {cpu(ours) / cpu(theirs):5.2f}"
-      "  (target: wall at most 1.50)")
+print(f"  swaf {ours['mean']:7.3f} s wall (fastest {ours['min']:6.3f} s) {cpu(ours):7.3f} s CPU")
+print(f"  cp   {theirs['mean']:7.3f} s wall (fastest {theirs['min']:6.3f} s) {cpu(theirs):7.3f} s CPU")
+print(f"  ratio wall {ours['mean'] / theirs['mean']:5.2f} (fastest {ours['min'] / theirs['min']:5.2f})"
+      f"  CPU {cpu(ours) / cpu(theirs):5.2f}  (target: wall at most 1.50)")
 PY
 }
 
@@ -56,11 +56,11 @@ calls() {
 }
 
 echo "PUT and GET of $size_mib MiB, one medium"
-hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/put.json" \
-  -n "swaf /put" "$put" -n "cp onto the medium" "$cp_put" > /dev/null
+hyperfine --style basic --warmup 1 --runs 10 --export-json "$work/put.json" \
+  -n "swaf /put" "$put" -n "cp onto the medium" "$cp_put" > "$work/put.log" 2>&1
 compare "PUT: swaf /put /over FILE disk/ against cp FILE disk/" "$work/put.json"
-hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/get.json" \
-  -n "swaf /get" "$get" -n "cp from the medium" "$cp_get" > /dev/null
+hyperfine --style basic --warmup 1 --runs 10 --export-json "$work/get.json" \
+  -n "swaf /get" "$get" -n "cp from the medium" "$cp_get" > "$work/get.log" 2>&1
 compare "GET: swaf /get /over restore/FILE disk/ against cp disk/FILE.swa restore/" "$work/get.json"
 cmp big.dat restore/big.dat
 

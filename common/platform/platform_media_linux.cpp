@@ -322,28 +322,39 @@ namespace {
 // The kernel copies this much at a time, so that progress can be shown.
 constexpr uint64_t kKernelPiece = 8u << 20;
 
+// A page of the page cache: reads that start on one touch one page fewer
+// per piece, and copy from whole pages.
+constexpr size_t kPage = 4096;
+
 // Copies through the buffer, from `copied` bytes on: pread, then pwrite
-// until the piece is out.
+// until the piece is out. With `alignReads`, every read starts on a page
+// boundary of the source, the bytes in front of the one wanted read along
+// and left aside (pieces are then whole pages, shorter by those bytes).
 CopyStop copyThroughBuffer(int in, int64_t fromOffset, int out, int64_t toOffset, uint64_t length,
-                           char* buffer, size_t piece, uint64_t& copied, CopyProgress* progress) {
+                           char* buffer, size_t piece, bool alignReads, uint64_t& copied,
+                           CopyProgress* progress) {
   while (copied < length) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(length - copied, piece));
-    ssize_t got = pread(in, buffer, want, fromOffset + static_cast<int64_t>(copied));
+    const int64_t at = fromOffset + static_cast<int64_t>(copied);
+    const size_t lead = alignReads ? static_cast<size_t>(at % kPage) : 0;
+    size_t want = static_cast<size_t>(std::min<uint64_t>(length - copied, piece - lead));
+    ssize_t got = pread(in, buffer, want + lead, at - static_cast<int64_t>(lead));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       setErrorFromErrno();
       return CopyStop::kReadFailed;
     }
-    if (got == 0) return CopyStop::kSourceEnded;
+    if (got <= static_cast<ssize_t>(lead)) return CopyStop::kSourceEnded;
+    char* const bytes = buffer + lead;
+    got -= static_cast<ssize_t>(lead);
     for (ssize_t done = 0; done < got;) {
-      ssize_t put = pwrite(out, buffer + done, static_cast<size_t>(got - done),
+      ssize_t put = pwrite(out, bytes + done, static_cast<size_t>(got - done),
                            toOffset + static_cast<int64_t>(copied));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         if (put == 0) errno = ENOSPC;
         setErrorFromErrno();
         if (progress != nullptr && done > 0) {
-          progress->moved(buffer, static_cast<size_t>(done));
+          progress->moved(bytes, static_cast<size_t>(done));
           progress->copied(copied);
         }
         return CopyStop::kWriteFailed;
@@ -352,7 +363,7 @@ CopyStop copyThroughBuffer(int in, int64_t fromOffset, int out, int64_t toOffset
       copied += static_cast<uint64_t>(put);
     }
     if (progress != nullptr) {
-      progress->moved(buffer, static_cast<size_t>(got));
+      progress->moved(bytes, static_cast<size_t>(got));
       progress->copied(copied);
     }
   }
@@ -382,7 +393,13 @@ CopyStop copyBetweenFiles(FILE* from, int64_t fromOffset, FILE* to, int64_t toOf
     if (progress != nullptr) progress->copied(copied);
   }
   const size_t piece = static_cast<size_t>(std::min<uint64_t>(bufferSize, largestPiece));
-  return copyThroughBuffer(in, fromOffset, out, toOffset, length, buffer, piece, copied, progress);
+  // Pieces of the size asked for stay exactly that size (each one a step of
+  // the progress shown); pieces as large as the buffer are read in whole
+  // pages.
+  const bool alignReads = piece >= 2 * kPage && largestPiece > bufferSize;
+  return copyThroughBuffer(in, fromOffset, out, toOffset, length, buffer,
+                           alignReads ? piece / kPage * kPage : piece, alignReads, copied,
+                           progress);
 }
 
 bool setFileLength(FILE* stream, uint64_t length) {
