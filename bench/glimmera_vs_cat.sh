@@ -13,7 +13,9 @@
 #      page: glimmera / cat
 #   3. UTF-8 locale, code page 437 art converted to UTF-8, to /dev/null:
 #      glimmera / iconv -f CP437 -t UTF-8, and glimmera's rate in GiB/s
-#   4. UTF-8 locale, UTF-8 text (passed unchanged) to /dev/null: glimmera / cat
+#   4. UTF-8 text with frequent multibyte characters (checked whole, then
+#      passed unchanged) to /dev/null, in C.UTF-8 and in en_US.UTF-8:
+#      glimmera / cat, both locales and cat in one hyperfine run
 # then the system calls per MiB of rows 1 and 2 from strace -c. In the C
 # locale the output must be the input, byte for byte.
 #
@@ -61,6 +63,9 @@ for name, chunk in (("art.ans", art), ("text.txt", text)):
         written = 0
         while written < size:
             piece = chunk[: size - written]
+            if name == "text.txt" and len(piece) < len(chunk):
+                # Whole lines: a character cut at the end is no UTF-8.
+                piece = piece[: piece.rfind(b"\n") + 1] or b"\n"
             out.write(piece)
             written += len(piece)
 PY
@@ -76,6 +81,9 @@ if ! cmp -s "$work/out" "$art" || ! cmp -s "$work/out.tty" "$art"; then
   exit 1
 fi
 rm -f "$work/out" "$work/out.tty"
+# UTF-8 text comes out unchanged in a UTF-8 locale.
+LC_ALL=C.UTF-8 setsid -w "$glimmera" "$text" < /dev/null | cmp -s - "$text" ||
+  { echo "glimmera changed the UTF-8 text" >&2; exit 1; }
 
 # hyperfine <export> <name> <command> <name> <command> [options...]
 compare() {
@@ -116,7 +124,8 @@ compare "$work/tty.json" glimmera \
 rm -f "$work/out.glimmera" "$work/out.cat"
 compare "$work/cp437.json" glimmera "LC_ALL=C.UTF-8 $glimmera $art" \
   iconv "iconv -f CP437 -t UTF-8 $art" --output=null
-compare "$work/utf8.json" glimmera "LC_ALL=C.UTF-8 $glimmera $text" cat "cat $text" --output=null
+compare "$work/utf8.json" "glimmera C.UTF-8" "LC_ALL=C.UTF-8 $glimmera $text" \
+  "glimmera en_US.UTF-8" "LC_ALL=en_US.UTF-8 $glimmera $text" -n cat "cat $text" --output=null
 
 glimmera_null=$(calls_per_mib /dev/null "$glimmera" "$art")
 cat_null=$(calls_per_mib /dev/null cat "$art")
@@ -132,7 +141,9 @@ printf '  C locale, appended to a file     / cat    %6s\n' "$(ratio "$work/appen
 printf '  C locale, to a file, at a terminal / cat  %6s  (goal <= 1.00)\n' "$(ratio "$work/tty.json")"
 printf '  UTF-8, code page 437 converted   / iconv  %6s  glimmera %s GiB/s (goal >= 1)\n' \
   "$(ratio "$work/cp437.json")" "$(rate "$work/cp437.json")"
-printf '  UTF-8, UTF-8 text unchanged      / cat    %6s\n' "$(ratio "$work/utf8.json")"
+printf '  C.UTF-8, UTF-8 text unchanged    / cat    %6s  (goal <= 1.50)\n' "$(ratio "$work/utf8.json" 2)"
+printf '  en_US.UTF-8, the same            / cat    %6s  (goal <= 1.50)\n' \
+  "$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print("%.2f" % (r[1]["mean"]/r[2]["mean"]))' "$work/utf8.json")"
 echo "system calls per MiB (strace -c):"
 printf '  to /dev/null: glimmera %s, cat %s\n' "$glimmera_null" "$cat_null"
 printf '  to a file:    glimmera %s, cat %s\n' "$glimmera_file" "$cat_file"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code_page_437.h"
+#include "glimmera_utf8.h"
 #include "platform/platform.h"
 #include "platform/platform_copy.h"
 #include "platform/platform_console.h"
@@ -106,72 +107,47 @@ uint32_t stepThrough(uint32_t state, const char* bytes, size_t length) {
   return state;
 }
 
-// The start of a character at or just behind `at`, or `limit` when four
-// continuation bytes stand there (which no UTF-8 holds).
-size_t characterStart(const char* bytes, size_t at, size_t limit) {
-  for (size_t end = std::min(at + 4, limit); at < end; ++at) {
-    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80) return at;
-  }
-  return limit;
+// The bytes of the character that `lead` begins; 1 for one that begins none.
+size_t characterLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
 }
 
-constexpr size_t kLanes = 4;
-constexpr size_t kLaneThreshold = 4096;
+// Where a character cut by the end of `length` bytes begins, or `length`
+// when the last character is whole (or the bytes cannot be UTF-8 there).
+size_t cutCharacter(const char* bytes, size_t length) {
+  for (size_t back = 1; back <= 4 && back <= length; ++back) {
+    auto byte = static_cast<unsigned char>(bytes[length - back]);
+    if ((byte & 0xC0) != 0x80) return characterLength(byte) > back ? length - back : length;
+  }
+  return length;
+}
+
+// Below this, the automaton alone is faster than a call into the vector
+// check.
+constexpr size_t kVectorThreshold = 256;
 
 }  // namespace
 
-// A large piece goes as four lanes side by side, each starting at the start
-// of a character: four chains of states overlap in the processor. A lane
-// before another must end between characters, since a character cut there
-// would be followed by a byte that continues none.
+// A large piece goes to the vector check; the automaton finishes a character
+// the previous piece began, and keeps one this piece leaves unfinished.
 bool Utf8Scanner::take(const char* bytes, size_t length) {
-  size_t starts[kLanes + 1];
-  starts[0] = 0;
-  starts[kLanes] = length;
-  bool split = length >= kLaneThreshold;
-  for (size_t lane = 1; split && lane < kLanes; ++lane) {
-    starts[lane] = characterStart(bytes, length / kLanes * lane, length);
-    split = starts[lane] < length;
+  size_t at = 0;
+  while (at < length && state_ != kBetween && state_ != kInvalid) {
+    state_ = step(state_, static_cast<unsigned char>(bytes[at++]));
   }
-  if (!split) {
-    state_ = stepThrough(state_, bytes, length);
-    return state_ != kInvalid;
-  }
-  size_t common = length;
-  for (size_t lane = 0; lane < kLanes; ++lane) {
-    common = std::min(common, (starts[lane + 1] - starts[lane]) / 16 * 16);
-  }
-  const auto* lane0 = reinterpret_cast<const unsigned char*>(bytes);
-  const unsigned char* lane1 = lane0 + starts[1];
-  const unsigned char* lane2 = lane0 + starts[2];
-  const unsigned char* lane3 = lane0 + starts[3];
-  uint32_t state0 = state_, state1 = kBetween, state2 = kBetween, state3 = kBetween;
-  for (size_t i = 0; i < common; i += 16) {
-    // Sixteen ASCII bytes in every lane between characters change nothing.
-    uint64_t high = 0;
-    for (const unsigned char* lane : {lane0, lane1, lane2, lane3}) {
-      uint64_t first;
-      uint64_t second;
-      memcpy(&first, lane + i, 8);
-      memcpy(&second, lane + i + 8, 8);
-      high |= first | second;
+  if (state_ == kInvalid) return false;
+  if (length - at >= kVectorThreshold) {
+    size_t whole = at + cutCharacter(bytes + at, length - at);
+    if (!validUtf8(bytes + at, whole - at)) {
+      state_ = kInvalid;
+      return false;
     }
-    if (((high & 0x8080808080808080ULL) | state0 | state1 | state2 | state3) == 0) continue;
-    for (size_t k = i; k < i + 16; ++k) {
-      state0 = step(state0, lane0[k]);
-      state1 = step(state1, lane1[k]);
-      state2 = step(state2, lane2[k]);
-      state3 = step(state3, lane3[k]);
-    }
+    at = whole;
   }
-  uint32_t states[kLanes] = {state0, state1, state2, state3};
-  bool valid = true;
-  for (size_t lane = 0; lane < kLanes; ++lane) {
-    size_t from = starts[lane] + common;
-    states[lane] = stepThrough(states[lane], bytes + from, starts[lane + 1] - from);
-    if (lane + 1 < kLanes && states[lane] != kBetween) valid = false;
-  }
-  state_ = valid ? states[kLanes - 1] : kInvalid;
+  state_ = stepThrough(state_, bytes + at, length - at);
   return state_ != kInvalid;
 }
 

@@ -15,6 +15,7 @@
 
 #include "glimmera_screen.h"
 #include "glimmera_test_art.h"
+#include "glimmera_utf8.h"
 #include "screen_model.h"
 #include "testing/program_runner.h"
 #include "testing/pty_driver.h"
@@ -636,6 +637,36 @@ TEST(Utf8ScannerTest, LargePiecesJudgeAsBytesOneAtATime) {
     for (char c : text) singleValid = single.take(static_cast<unsigned char>(c)) && singleValid;
     singleValid = singleValid && single.complete();
     EXPECT_EQ(wholeValid, singleValid) << "round " << round;
+  }
+}
+
+// The vector check (and its fallback for processors without AVX2) judges
+// every character, good or bad, wherever it falls against the 32-byte
+// blocks, as the automaton does a byte at a time.
+TEST(Utf8ScannerTest, TheVectorCheckJudgesAsTheAutomatonAtEveryPlace) {
+  const std::string pieces[] = {
+      "\xc3\xa9", "\xe2\x94\x80", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf",
+      "\xe0\xa0\x80", "\xf0\x90\x80\x80",                              // good
+      "\x82", "\xc3", "\xe2\x94", "\xf0\x9f\x98", "\xc0\xaf", "\xc1\xbf", "\xe0\x9f\xbf",
+      "\xed\xa0\x80", "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xff",
+      "\xc3\xa9\xa9", "\xe2\x94\x80\x80"};                              // bad
+  for (const std::string& filler : {std::string("a"), std::string("\xc3\xa9")}) {
+    for (const std::string& piece : pieces) {
+      for (size_t at = 0; at < 70; ++at) {
+        std::string text = repeated(filler, 100);
+        // Whole filler characters in front, so that only the piece can be bad.
+        size_t place = at / filler.size() * filler.size();
+        text.insert(place, piece);
+        Utf8Scanner single;
+        bool expected = true;
+        for (char c : text) expected = single.take(static_cast<unsigned char>(c)) && expected;
+        expected = expected && single.complete();
+        ASSERT_EQ(validUtf8(text.data(), text.size()), expected)
+            << "piece of " << piece.size() << " bytes at " << place;
+        ASSERT_EQ(validUtf8Bytewise(text.data(), text.size()), expected)
+            << "a byte at a time: piece of " << piece.size() << " bytes at " << place;
+      }
+    }
   }
 }
 
