@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <io.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -17,6 +19,7 @@
 #include "code_page_437.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
+#include "terminal_modes.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ DWORD savedInputMode = 0;
 DWORD savedOutputMode = 0;
 UINT savedOutputCodePage = 0;
 volatile LONG keyModeActive = 0;
+volatile LONG modesDescriptor = -1;  // where the bytes whose modes are followed went
 volatile LONG outputChanged = 0;
 bool keyboardGone = false;
 
@@ -208,7 +212,18 @@ bool keyWaiting() {
 
 bool hasKeyboard() { return inputHandle() != INVALID_HANDLE_VALUE && !keyboardGone; }
 
+void restoreTerminalModesAt(int descriptor) {
+  takeConsoleEnd();
+  InterlockedExchange(&modesDescriptor, descriptor);
+}
+
 void restoreTerminal() {
+  // The modes first, while the console still takes control sequences.
+  if (modesDescriptor >= 0) {
+    char bytes[kTerminalModesResetSize];
+    size_t length = takeTerminalModesReset(bytes);
+    if (length > 0) _write(modesDescriptor, bytes, static_cast<unsigned>(length));
+  }
   if (InterlockedExchange(&keyModeActive, 0) != 0) SetConsoleMode(consoleIn, savedInputMode);
   if (InterlockedExchange(&outputChanged, 0) != 0) {
     SetConsoleMode(consoleOut, savedOutputMode);
