@@ -123,10 +123,8 @@ class GlimmeraViewer {
   // Said on standard error, since standard output is the file in question.
   void reportInputIsOutput(const char* name) {
     noteFailure();
-    fflush(stdout);
     fprintf(stderr, "%s \"%s\"\n", kInputIsOutput, shownName(name, stderr).c_str());
   }
-
 
   GlimmeraScreen screen_;
   GlimmeraPager pager_;
