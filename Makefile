@@ -52,24 +52,25 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The Windows build: libvterm from Debian's source package, unpacked into the
-# build directory, GoogleTest from its Debian source, both built with the
-# cross compiler.
+# The Windows build: libvterm and libdeflate from Debian's source packages,
+# unpacked into the build directory, GoogleTest from its Debian source, all
+# built with the cross compiler.
 WINDOWS_BUILD ?= build-windows
-VTERM_SOURCE = $(WINDOWS_BUILD)/libvterm-source
+WINDOWS_SOURCES = libvterm libdeflate
 
-$(VTERM_SOURCE)/include/vterm.h: | deps
-	rm -rf $(WINDOWS_BUILD)/libvterm-fetch
-	mkdir -p $(WINDOWS_BUILD)/libvterm-fetch
-	cd $(WINDOWS_BUILD)/libvterm-fetch && apt-get source --download-only libvterm >/dev/null && \
+$(WINDOWS_BUILD)/%-source/debian/control: | deps
+	rm -rf $(WINDOWS_BUILD)/$*-fetch
+	mkdir -p $(WINDOWS_BUILD)/$*-fetch
+	cd $(WINDOWS_BUILD)/$*-fetch && apt-get source --download-only $* >/dev/null 2>&1 && \
 	  dpkg-source --no-check -x *.dsc unpacked >/dev/null
-	rm -rf $(VTERM_SOURCE)
-	mv $(WINDOWS_BUILD)/libvterm-fetch/unpacked $(VTERM_SOURCE)
-	rm -rf $(WINDOWS_BUILD)/libvterm-fetch
+	rm -rf $(WINDOWS_BUILD)/$*-source
+	mv $(WINDOWS_BUILD)/$*-fetch/unpacked $(WINDOWS_BUILD)/$*-source
+	rm -rf $(WINDOWS_BUILD)/$*-fetch
 
-$(WINDOWS_BUILD)/CMakeCache.txt: | deps $(VTERM_SOURCE)/include/vterm.h
+$(WINDOWS_BUILD)/CMakeCache.txt: | deps $(WINDOWS_SOURCES:%=$(WINDOWS_BUILD)/%-source/debian/control)
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DBRINDLE_VTERM_SOURCE=$(abspath $(VTERM_SOURCE)) $(WINDOWS_CMAKE_ARGS)
+	  -DBRINDLE_VTERM_SOURCE=$(abspath $(WINDOWS_BUILD)/libvterm-source) \
+	  -DBRINDLE_DEFLATE_SOURCE=$(abspath $(WINDOWS_BUILD)/libdeflate-source) $(WINDOWS_CMAKE_ARGS)
 
 windows: deps $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)

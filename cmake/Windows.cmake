@@ -1,7 +1,8 @@
 # What the Windows cross build brings along (cmake/mingw-w64-x86_64.cmake):
 # GoogleTest built from Debian's source in /usr/src/googletest, and libvterm
-# built from Debian's source package, which make windows unpacks into the
-# build directory (BRINDLE_VTERM_SOURCE).
+# and libdeflate built from Debian's source packages, which make windows
+# unpacks into the build directory (BRINDLE_VTERM_SOURCE,
+# BRINDLE_DEFLATE_SOURCE).
 enable_language(C)
 
 set(BRINDLE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
@@ -19,6 +20,16 @@ target_include_directories(brindle_vterm SYSTEM PUBLIC ${BRINDLE_VTERM_SOURCE}/i
                            PRIVATE ${BRINDLE_VTERM_SOURCE}/src)
 target_compile_options(brindle_vterm PRIVATE -w)
 add_library(PkgConfig::VTERM ALIAS brindle_vterm)
+
+set(BRINDLE_DEFLATE_SOURCE "" CACHE PATH "libdeflate's unpacked source package")
+if(NOT EXISTS ${BRINDLE_DEFLATE_SOURCE}/libdeflate.h)
+  message(FATAL_ERROR "libdeflate's source is not at BRINDLE_DEFLATE_SOURCE='${BRINDLE_DEFLATE_SOURCE}' (make windows fetches it)")
+endif()
+file(GLOB deflate_sources ${BRINDLE_DEFLATE_SOURCE}/lib/*.c ${BRINDLE_DEFLATE_SOURCE}/lib/x86/*.c)
+add_library(brindle_deflate STATIC ${deflate_sources})
+target_include_directories(brindle_deflate SYSTEM PUBLIC ${BRINDLE_DEFLATE_SOURCE})
+target_compile_options(brindle_deflate PRIVATE -w)
+add_library(PkgConfig::DEFLATE ALIAS brindle_deflate)
 
 # Tests that cannot run on Windows (a pseudo-terminal, fork, POSIX calls of
 # their own) stay out of its build; their programs' end-to-end tests run from

@@ -32,6 +32,40 @@ long readAvailable(FILE* stream, char* buffer, size_t size) {
   return setErrorFromErrno();
 }
 
+bool readStreamEnd(FILE* stream, char* buffer, size_t size, uint64_t& remaining) {
+  const HANDLE handle = streamHandle(stream);
+  const size_t held = stream->_cnt > 0 ? static_cast<size_t>(stream->_cnt) : 0;
+  LARGE_INTEGER at;
+  LARGE_INTEGER length;
+  LARGE_INTEGER zero = {};
+  if (!SetFilePointerEx(handle, zero, &at, FILE_CURRENT) || !GetFileSizeEx(handle, &length)) {
+    setErrorFromSystem();
+    return false;
+  }
+  const int64_t from = at.QuadPart - static_cast<int64_t>(held);
+  remaining = length.QuadPart > from ? static_cast<uint64_t>(length.QuadPart - from) : 0;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(size, remaining));
+  const int64_t tail = from + static_cast<int64_t>(remaining - want);
+  for (size_t got = 0; got < want;) {
+    OVERLAPPED place = {};
+    const int64_t offset = tail + static_cast<int64_t>(got);
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD count = 0;
+    if (!ReadFile(handle, buffer + got, static_cast<DWORD>(want - got), &count, &place)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return false;  // shortened meanwhile
+      setErrorFromSystem();
+      return false;
+    }
+    if (count == 0) return false;
+    got += count;
+  }
+  // A positioned read moves the handle's position: put it back where the
+  // stream's reading stands.
+  SetFilePointerEx(handle, at, nullptr, FILE_BEGIN);
+  return true;
+}
+
 // ---------------------------------------------------------------- keyboard locks
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/platform_copy.h"
 
-uint64_t copyRest(FILE*, FILE*) { return 0; }
+uint64_t copyRest(FILE*, FILE*, uint64_t) { return 0; }
 
 bool streamsShareRegularFile(FILE* input, FILE* output) {
   BY_HANDLE_FILE_INFORMATION in;

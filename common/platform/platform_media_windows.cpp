@@ -181,17 +181,23 @@ void ReplacementFile::keepSignalsGuarded() {
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
-bool ReplacementFile::create(const char* target) {
-  discard();
+bool ReplacementFile::mayReplace(const char* target) {
   std::wstring wideTarget;
-  if (!hostPath(target, target_) || !systemPath(target, wideTarget)) return false;
+  if (!systemPath(target, wideTarget)) return false;
   const DWORD present = GetFileAttributesW(wideTarget.c_str());
-  const bool exists = present != INVALID_FILE_ATTRIBUTES;
-  // A directory, or a file that is read-only, is not replaced.
-  if (exists && (present & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+  // A link is replaced as itself; a directory, or a file that is read-only,
+  // is not replaced.
+  if (present == INVALID_FILE_ATTRIBUTES || (present & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  if (present & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     setCurrentError(kErrorAccessDenied);
     return false;
   }
+  return true;
+}
+
+bool ReplacementFile::create(const char* target) {
+  discard();
+  if (!hostPath(target, target_) || !mayReplace(target)) return false;
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring widePath;
   for (int round = 0; handle == INVALID_HANDLE_VALUE && round < 100; ++round) {
@@ -252,13 +258,13 @@ void ReplacementFile::discard() {
 // ---------------------------------------------------------------- copies
 
 CopyStop copyBetweenFiles(FILE* from, int64_t fromOffset, FILE* to, int64_t toOffset,
-                          uint64_t length, char* buffer, size_t bufferSize, uint64_t& copied,
-                          CopyProgress* progress) {
+                          uint64_t length, char* buffer, size_t bufferSize, uint64_t largestPiece,
+                          uint64_t& copied, CopyProgress* progress) {
   const HANDLE in = streamHandle(from);
   const HANDLE out = streamHandle(to);
   copied = 0;
   while (copied < length) {
-    const DWORD want = static_cast<DWORD>(std::min<uint64_t>({length - copied, bufferSize, 1u << 30}));
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>({length - copied, bufferSize, largestPiece, 1u << 30}));
     OVERLAPPED readAt = {};
     const uint64_t inAt = static_cast<uint64_t>(fromOffset) + copied;
     readAt.Offset = static_cast<DWORD>(inAt);
@@ -279,13 +285,52 @@ CopyStop copyBetweenFiles(FILE* from, int64_t fromOffset, FILE* to, int64_t toOf
       if (!WriteFile(out, buffer + done, got - done, &put, &writeAt) || put == 0) {
         if (put == 0 && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);
         setErrorFromSystem();
-        if (progress != nullptr && done > 0) progress->copied(copied);
+        if (progress != nullptr && done > 0) {
+          progress->moved(buffer, done);
+          progress->copied(copied);
+        }
         return CopyStop::kWriteFailed;
       }
       done += put;
       copied += put;
     }
-    if (progress != nullptr) progress->copied(copied);
+    if (progress != nullptr) {
+      progress->moved(buffer, got);
+      progress->copied(copied);
+    }
   }
   return CopyStop::kComplete;
+}
+
+bool setFileLength(FILE* stream, uint64_t length) {
+  fflush(stream);
+  FILE_END_OF_FILE_INFO end;
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFileInformationByHandle(streamHandle(stream), FileEndOfFileInfo, &end, sizeof end)) {
+    setErrorFromSystem();
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- dates
+
+bool setLastWriteTime(FILE* stream, const struct tm& local) {
+  struct tm asked = local;
+  const __time64_t when = _mktime64(&asked);
+  if (when == -1) {
+    setCurrentError(44);
+    return false;
+  }
+  // 100-nanosecond steps since 1601-01-01.
+  const uint64_t steps = (static_cast<uint64_t>(when) + 11644473600ull) * 10000000ull;
+  FILETIME written;
+  written.dwLowDateTime = static_cast<DWORD>(steps);
+  written.dwHighDateTime = static_cast<DWORD>(steps >> 32);
+  fflush(stream);
+  if (!SetFileTime(streamHandle(stream), nullptr, nullptr, &written)) {
+    setErrorFromSystem();
+    return false;
+  }
+  return true;
 }
