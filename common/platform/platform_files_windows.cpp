@@ -307,6 +307,28 @@ FILE* streamOverHandle(HANDLE handle, const OpenMode& mode) {
 
 }  // namespace
 
+namespace {
+
+// The rest of an open: what a regular-only open refuses, the truncation
+// (the sharing is in force before anything is truncated, so a file that
+// another program holds is never emptied), and the stream.
+FILE* finishOpen(HANDLE handle, const OpenMode& mode) {
+  const bool regular = GetFileType(handle) == FILE_TYPE_DISK;
+  if (mode.regularOnly && !regular) {
+    CloseHandle(handle);
+    setCurrentError(kErrorAccessDenied);
+    return nullptr;
+  }
+  if (mode.truncate && regular && !SetEndOfFile(handle)) {
+    setErrorFromSystem();
+    CloseHandle(handle);
+    return nullptr;
+  }
+  return streamOverHandle(handle, mode);
+}
+
+}  // namespace
+
 FILE* openShared(const char* name, const char* modeAndSharing) {
   OpenMode mode;
   if (!parseOpenMode(modeAndSharing, mode)) {
@@ -322,20 +344,24 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
     setErrorFromSystem();
     return nullptr;
   }
-  const bool regular = GetFileType(handle) == FILE_TYPE_DISK;
-  if (mode.regularOnly && !regular) {
-    CloseHandle(handle);
-    setCurrentError(kErrorAccessDenied);
+  return finishOpen(handle, mode);
+}
+
+FILE* openFoundShared(int directory, const char* name, const char* modeAndSharing) {
+  OpenMode mode;
+  if (!parseOpenMode(modeAndSharing, mode)) {
+    setCurrentError(44);
     return nullptr;
   }
-  // The file is held with the sharing asked for before anything is
-  // truncated, so a file that another program holds is never emptied.
-  if (mode.truncate && regular && !SetEndOfFile(handle)) {
-    setErrorFromSystem();
-    CloseHandle(handle);
-    return nullptr;
-  }
-  return streamOverHandle(handle, mode);
+  const ULONG disposition = mode.disposition == CREATE_NEW    ? FILE_CREATE
+                            : mode.disposition == OPEN_ALWAYS ? FILE_OPEN_IF
+                                                              : FILE_OPEN;
+  // The entry the walk found, by its name inside the directory's handle; a
+  // link there leads to its target, as a path would.
+  const HANDLE handle = openRelative(handleFromDescriptor(directory), wideFromUtf8(name).c_str(), mode.access,
+                                     mode.share, FILE_NON_DIRECTORY_FILE, false, disposition);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return finishOpen(handle, mode);
 }
 
 uint16_t attributesFromSystem(DWORD attributes) {
@@ -433,7 +459,7 @@ bool localTime(time_t when, struct tm& local) {
 // ---------------------------------------------------------------- opening relative to a directory
 
 HANDLE openRelative(HANDLE directory, const wchar_t* name, ACCESS_MASK access, ULONG share,
-                    ULONG options) {
+                    ULONG options, bool asItself, ULONG disposition) {
   UNICODE_STRING text;
   const size_t bytes = wcslen(name) * sizeof(wchar_t);
   text.Buffer = const_cast<PWSTR>(name);
@@ -444,8 +470,9 @@ HANDLE openRelative(HANDLE directory, const wchar_t* name, ACCESS_MASK access, U
   IO_STATUS_BLOCK status;
   HANDLE handle = INVALID_HANDLE_VALUE;
   const NTSTATUS result =
-      NtCreateFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, 0, share, FILE_OPEN,
-                   options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
+      NtCreateFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+                   disposition,
+                   options | (asItself ? FILE_OPEN_REPARSE_POINT : 0) | FILE_SYNCHRONOUS_IO_NONALERT |
                        FILE_OPEN_FOR_BACKUP_INTENT,
                    nullptr, 0);
   if (result < 0) {

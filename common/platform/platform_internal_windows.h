@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -46,12 +47,13 @@ inline HANDLE handleFromDescriptor(int descriptor) {
 }
 
 // Opens `name` inside the directory `directory` (relative to its handle, so
-// that no path is rebuilt and no link on the way is taken), never through
-// a reparse point at the name itself: such an entry is opened as itself.
-// `options` are NtCreateFile's create options (FILE_DIRECTORY_FILE ...).
+// that no path is rebuilt and no link on the way is taken). `asItself`: a
+// reparse point at the name itself is opened as itself, never followed.
+// `options` are NtCreateFile's create options (FILE_DIRECTORY_FILE ...),
+// `disposition` its FILE_OPEN, FILE_OPEN_IF or FILE_CREATE.
 // INVALID_HANDLE_VALUE with the current error number set on failure.
 HANDLE openRelative(HANDLE directory, const wchar_t* name, ACCESS_MASK access, ULONG share,
-                    ULONG options);
+                    ULONG options, bool asItself = true, ULONG disposition = FILE_OPEN);
 
 // The system time of a FILETIME, as time_t (seconds since 1970, UTC).
 time_t timeFromFileTime(const FILETIME& time);
