@@ -5,11 +5,11 @@
 
 #include "cmos_command_line.h"
 #include "cmos_reports.h"
+#include "cmos_snapshot.h"
 #include "cmos_texts.h"
 #include "code_page_437.h"
 #include "exit_status.h"
 #include "platform/platform.h"
-#include "platform/platform_cmos.h"
 #include "platform/platform_descriptors.h"
 #include "prompts.h"
 

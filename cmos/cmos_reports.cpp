@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cmos_decode.h"
+#include "cmos_snapshot.h"
 #include "cmos_texts.h"
 #include "prompts.h"
 
@@ -152,20 +153,8 @@ std::string readFailureReason(const CmosReadError& failure) {
     case CmosFailure::kImageTooShort:
       appendFormat(reason, kImageTooShort, image, failure.imageBytes, kCmosImageSize);
       break;
-    case CmosFailure::kPortsNeedRoot:
-      reason = kPortsNeedRoot;
-      break;
-    case CmosFailure::kPortsNeedRawIo:
-      reason = kPortsNeedRawIo;
-      break;
-    case CmosFailure::kPortsLockedDown:
-      appendFormat(reason, kPortsLockedDown, failure.lockdown.c_str());
-      break;
-    case CmosFailure::kPortsMissing:
-      reason = kPortsMissing;
-      break;
-    case CmosFailure::kPortsFailed:
-      appendFormat(reason, kPortsFailed, strerror(failure.error));
+    case CmosFailure::kPortsUnusable:
+      reason = failure.portsReason;
       break;
     case CmosFailure::kChipUnsettled:
       appendFormat(reason, kChipUnsettled, kCmosReadingTries);
@@ -174,15 +163,4 @@ std::string readFailureReason(const CmosReadError& failure) {
   return reason;
 }
 
-bool portsFailed(const CmosReadError& failure) {
-  switch (failure.failure) {
-    case CmosFailure::kPortsNeedRoot:
-    case CmosFailure::kPortsNeedRawIo:
-    case CmosFailure::kPortsLockedDown:
-    case CmosFailure::kPortsMissing:
-    case CmosFailure::kPortsFailed:
-      return true;
-    default:
-      return false;
-  }
-}
+bool portsFailed(const CmosReadError& failure) { return failure.failure == CmosFailure::kPortsUnusable; }

@@ -221,7 +221,10 @@ TEST_F(CmosProgram, WithoutAnImageOrAChipItSaysSo) {
   // This machine gives no access to the ports; the message says why (which
   // depends on the machine) and what to do instead.
   EXPECT_EQ(result.err.rfind("CMOS RAM cannot be read on this machine: ", 0), 0u) << result.err;
-  if (access("/dev/port", F_OK) != 0) {
+  if (programsUnderWine()) {
+    EXPECT_NE(result.err.find(": Windows gives programs no access to the chip's I/O ports\n"), std::string::npos)
+        << result.err;
+  } else if (access("/dev/port", F_OK) != 0) {
     EXPECT_NE(result.err.find(": this system offers no /dev/port"), std::string::npos) << result.err;
   }
   EXPECT_NE(result.err.find("\nA saved image of the chip's first 64 bytes can be read instead: name its file in "

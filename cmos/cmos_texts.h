@@ -27,14 +27,7 @@ inline constexpr char kCannotRead[] = "CMOS RAM cannot be read on this machine: 
 inline constexpr char kImageError[] = "%s: %s";
 inline constexpr char kImageNotRegular[] = "%s: not a regular file (a FIFO, device or socket is never read)";
 inline constexpr char kImageTooShort[] = "%s: the image holds %zu bytes, %zu are needed";
-// ... or the chip's ports through /dev/port.
-inline constexpr char kPortsNeedRoot[] = "/dev/port is open to root only";
-inline constexpr char kPortsNeedRawIo[] =
-    "/dev/port needs the CAP_SYS_RAWIO capability, which this process lacks (containers often drop it)";
-inline constexpr char kPortsLockedDown[] =
-    "the kernel's lockdown (%s, as under Secure Boot) forbids port access; see /sys/kernel/security/lockdown";
-inline constexpr char kPortsMissing[] = "this system offers no /dev/port (the kernel was built without it, or a container hides it)";
-inline constexpr char kPortsFailed[] = "/dev/port: %s";
+// ... or the chip's ports, in the host's words.
 inline constexpr char kChipUnsettled[] = "the chip's bytes kept changing: no two of %d readings agreed";
 // After a failure of the ports: the way that needs none.
 inline constexpr char kImageHint[] =

@@ -71,6 +71,12 @@ uint16_t systemVersion();
 // The machine mode: the host is never DOS real mode.
 bool isProtectedMode();
 
+// The value of the environment variable `name`, or null when it is not set
+// or when the program runs with rights its user does not have (set-user-ID,
+// file capabilities), so that the environment cannot steer what such a run
+// reads.
+const char* trustedEnvironment(const char* name);
+
 // "Is a character device": the handle is a terminal.
 bool isCharacterDevice(int fd);
 bool streamIsTerminal(FILE* stream);

@@ -1,6 +1,7 @@
-// The host layer's access to the real-time clock chip's CMOS RAM: a saved
-// image named by BRINDLE_CMOS_IMAGE, else the chip itself through /dev/port.
-// The only code of the suite that touches that hardware.
+// The host layer's access to the real-time clock chip's CMOS RAM: the chip's
+// I/O ports and saved images of its bytes. The only code of the suite that
+// touches that hardware; taking a snapshot (cmos/cmos_snapshot.h) is the
+// program's.
 #pragma once
 
 #include <array>
@@ -11,13 +12,6 @@
 // How many bytes of CMOS RAM the suite reads: addresses 0x00 to 0x3F.
 constexpr size_t kCmosImageSize = 64;
 
-// How many readings of the chip are taken at most while waiting for two
-// consecutive ones to agree.
-constexpr int kCmosReadingTries = 10;
-
-// The environment variable that names a saved image to read instead of the chip.
-extern const char kCmosImageVariable[];  // "BRINDLE_CMOS_IMAGE"
-
 // One snapshot of the first 64 bytes of CMOS RAM: byte i holds address i.
 struct CmosImage {
   std::array<uint8_t, kCmosImageSize> bytes{};
@@ -26,31 +20,28 @@ struct CmosImage {
   bool operator==(const CmosImage&) const = default;
 };
 
-// Why no snapshot could be taken. The program words each case for its user.
+// Why no snapshot could be taken. The program words each case for its user;
+// why the chip's ports cannot be used is the host's to say, in its own words.
 enum class CmosFailure {
   kNone,
   kImageUnreadable,     // the image file cannot be opened or read: `error`
   kImageNotRegular,     // the image names a FIFO, device or socket
   kImageTooShort,       // the image holds only `imageBytes` bytes
-  kPortsNeedRoot,       // /dev/port is open to root only
-  kPortsNeedRawIo,      // root, but without the CAP_SYS_RAWIO capability
-  kPortsLockedDown,     // the kernel's lockdown (`lockdown`) forbids port access
-  kPortsMissing,        // this kernel or container offers no /dev/port
-  kPortsFailed,         // /dev/port failed otherwise: `error`
+  kPortsUnusable,       // the host cannot use the chip's ports: `portsReason`
   kChipUnsettled,       // no two consecutive readings of the chip agreed
 };
 
 struct CmosReadError {
   CmosFailure failure = CmosFailure::kNone;
-  int error = 0;            // the system's error number, where one applies
+  int error = 0;            // the C library's error number (errno), where one applies
   std::string imagePath;    // the image file, for the kImage... failures
   size_t imageBytes = 0;    // kImageTooShort: how many bytes the image holds
-  std::string lockdown;     // kPortsLockedDown: the mode in force ("integrity")
+  std::string portsReason;  // kPortsUnusable: the host's text, what the user can act on
 };
 
-// The clock chip's I/O ports (index 0x70, data 0x71). The real one goes
-// through /dev/port; tests replace it, since a test machine has no chip that
-// a test may touch.
+// The clock chip's I/O ports (index 0x70, data 0x71). The real one is the
+// host's; tests replace it, since a test machine has no chip that a test may
+// touch.
 class CmosPorts {
  public:
   static constexpr uint16_t kIndexPort = 0x70;
@@ -63,30 +54,13 @@ class CmosPorts {
   virtual bool readPort(uint16_t port, uint8_t& value, CmosReadError& failure) = 0;
 };
 
-// The machine's own ports through /dev/port (root only). Opened on first use.
+// The machine's own ports, as far as the host lets a program use them (on
+// Linux through /dev/port, root only). Opened on first use; a port that
+// cannot be used fails with kPortsUnusable and the host's reason.
 CmosPorts& machineCmosPorts();
 
-// Names what stopped /dev/port from opening, from the error of open(), the
-// effective user and the kernel's lockdown file ("none [integrity] ...",
-// empty when there is none).
-CmosReadError portOpenFailure(int error, bool root, const std::string& lockdownFile);
-
-// Takes the snapshot through `ports`. A reading writes each address from 0 to
-// 63 in ascending order to the index port (NMI-disable bit 7 clear) and reads
-// the byte from the data port, back to back. The kernel's own clock driver
-// may move the index port between the two, so one reading can hold a byte
-// of another address: readings are taken until two consecutive ones agree
-// (register C, whose flags a read clears, and the update-in-progress bit of
-// register A aside), at most kCmosReadingTries of them, and the later one is
-// the snapshot. Returns false with the failure when a port cannot be used or
-// no two readings agreed; `image` is then not to be shown.
-bool readCmosImage(CmosImage& image, CmosPorts& ports, CmosReadError& failure);
-
-// Takes the snapshot the program reports on: the first 64 bytes of the file
-// named by BRINDLE_CMOS_IMAGE when that variable is set and not empty (a
-// shorter file, or one that is not a regular file, is an error; the chip is
-// then not tried), else the chip through `ports`. Returns false with the
-// failure when neither can be read. A privileged run (set-user-ID or file
-// capabilities) ignores the variable, so that it cannot be used to read
-// files its user may not read.
-bool readCmosImage(CmosImage& image, CmosReadError& failure, CmosPorts& ports = machineCmosPorts());
+// Reads the first 64 bytes of the saved image `path`; a shorter file is an
+// error (kImageTooShort), so that a truncated dump is never shown as a
+// report, and so is anything but a regular file (kImageNotRegular), which is
+// never opened in a way that could wait.
+bool readCmosImageFile(const char* path, CmosImage& image, CmosReadError& failure);

@@ -1,6 +1,6 @@
 // The clock chip's CMOS RAM on Linux: a saved image file or /dev/port.
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,29 +8,41 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "platform/platform_cmos.h"
-
-const char kCmosImageVariable[] = "BRINDLE_CMOS_IMAGE";
+#include "platform/platform_internal_linux.h"
 
 namespace {
 
 constexpr const char* kPortDevice = "/dev/port";
 constexpr const char* kLockdownFile = "/sys/kernel/security/lockdown";
 
-// Register A's update-in-progress bit rises and falls on its own every second.
-constexpr size_t kRegisterA = 0x0A;
-constexpr uint8_t kUpdateInProgress = 0x80;
-// Register C holds interrupt flags that reading it clears, so two readings
-// never need to agree on it.
-constexpr size_t kRegisterC = 0x0C;
+// Why /dev/port cannot be used, in words that name what the user can change.
+constexpr char kPortsNeedRoot[] = "/dev/port is open to root only";
+constexpr char kPortsNeedRawIo[] =
+    "/dev/port needs the CAP_SYS_RAWIO capability, which this process lacks (containers often drop it)";
+constexpr char kPortsLockedDown[] =
+    "the kernel's lockdown (%s, as under Secure Boot) forbids port access; see /sys/kernel/security/lockdown";
+constexpr char kPortsMissing[] = "this system offers no /dev/port (the kernel was built without it, or a container hides it)";
+constexpr char kPortsFailed[] = "/dev/port: %s";
 
-CmosReadError portFailure(int error) {
+CmosReadError portsUnusable(std::string reason) {
   CmosReadError failure;
-  failure.failure = CmosFailure::kPortsFailed;
-  failure.error = error;
+  failure.failure = CmosFailure::kPortsUnusable;
+  failure.portsReason = std::move(reason);
   return failure;
 }
+
+std::string withArgument(const char* format, const char* argument) {
+  const int length = snprintf(nullptr, 0, format, argument);
+  std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+  snprintf(text.data(), text.size() + 1, format, argument);
+  return text;
+}
+
+CmosReadError portFailure(int error) { return portsUnusable(withArgument(kPortsFailed, strerror(error))); }
 
 std::string fileText(const char* path) {
   std::ifstream file(path);
@@ -86,9 +98,36 @@ CmosReadError imageFailure(CmosFailure kind, const char* path, int error = 0) {
 // directories, which fail with their own error) are opened.
 bool isSpecialFile(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
 
-// Reads the first 64 bytes of a saved image; a shorter file is an error, so
-// that a truncated dump is never shown as a report.
-bool readImageFile(const char* path, CmosImage& image, CmosReadError& failure) {
+// The mode in brackets in the kernel's lockdown file: "integrity" for
+// "none [integrity] confidentiality"; empty without brackets.
+std::string lockdownMode(const std::string& lockdownFile) {
+  const size_t open = lockdownFile.find('[');
+  const size_t close = lockdownFile.find(']', open);
+  if (open == std::string::npos || close == std::string::npos) return "";
+  return lockdownFile.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+CmosPorts& machineCmosPorts() {
+  static DevPortCmosPorts ports;
+  return ports;
+}
+
+CmosReadError portOpenFailure(int error, bool root, const std::string& lockdownFile) {
+  if (error == ENOENT || error == ENODEV || error == ENXIO) return portsUnusable(kPortsMissing);
+  if (error == EPERM || error == EACCES) {
+    // The kernel checks the capability first and its lockdown next; both
+    // answer EPERM, and the file's mode answers EACCES to other users.
+    const std::string mode = lockdownMode(lockdownFile);
+    if (!mode.empty() && mode != "none") return portsUnusable(withArgument(kPortsLockedDown, mode.c_str()));
+    if (!root) return portsUnusable(kPortsNeedRoot);
+    if (error == EPERM) return portsUnusable(kPortsNeedRawIo);
+  }
+  return portFailure(error);
+}
+
+bool readCmosImageFile(const char* path, CmosImage& image, CmosReadError& failure) {
   struct stat status;
   if (stat(path, &status) != 0) {
     failure = imageFailure(CmosFailure::kImageUnreadable, path, errno);
@@ -128,82 +167,4 @@ bool readImageFile(const char* path, CmosImage& image, CmosReadError& failure) {
     return false;
   }
   return true;
-}
-
-// One pass over the 64 addresses.
-bool readChipOnce(CmosImage& image, CmosPorts& ports, CmosReadError& failure) {
-  for (size_t address = 0; address < kCmosImageSize; ++address) {
-    // Bit 7 of the index port masks the NMI; it is always written clear.
-    const uint8_t index = static_cast<uint8_t>(address) & 0x7F;
-    if (!ports.writePort(CmosPorts::kIndexPort, index, failure)) return false;
-    if (!ports.readPort(CmosPorts::kDataPort, image.bytes[address], failure)) return false;
-  }
-  return true;
-}
-
-// Whether two readings hold the same bytes, apart from those the chip
-// changes on its own between two reads of the same address.
-bool readingsAgree(const CmosImage& first, const CmosImage& second) {
-  for (size_t address = 0; address < kCmosImageSize; ++address) {
-    uint8_t mask = 0xFF;
-    if (address == kRegisterA) mask = static_cast<uint8_t>(~kUpdateInProgress);
-    if (address == kRegisterC) mask = 0;
-    if ((first[address] & mask) != (second[address] & mask)) return false;
-  }
-  return true;
-}
-
-// The mode in brackets in the kernel's lockdown file: "integrity" for
-// "none [integrity] confidentiality"; empty without brackets.
-std::string lockdownMode(const std::string& lockdownFile) {
-  const size_t open = lockdownFile.find('[');
-  const size_t close = lockdownFile.find(']', open);
-  if (open == std::string::npos || close == std::string::npos) return "";
-  return lockdownFile.substr(open + 1, close - open - 1);
-}
-
-}  // namespace
-
-CmosPorts& machineCmosPorts() {
-  static DevPortCmosPorts ports;
-  return ports;
-}
-
-CmosReadError portOpenFailure(int error, bool root, const std::string& lockdownFile) {
-  CmosReadError failure = portFailure(error);
-  if (error == ENOENT || error == ENODEV || error == ENXIO) {
-    failure.failure = CmosFailure::kPortsMissing;
-  } else if (error == EPERM || error == EACCES) {
-    // The kernel checks the capability first and its lockdown next; both
-    // answer EPERM, and the file's mode answers EACCES to other users.
-    const std::string mode = lockdownMode(lockdownFile);
-    if (!mode.empty() && mode != "none") {
-      failure.failure = CmosFailure::kPortsLockedDown;
-      failure.lockdown = mode;
-    } else if (!root) {
-      failure.failure = CmosFailure::kPortsNeedRoot;
-    } else if (error == EPERM) {
-      failure.failure = CmosFailure::kPortsNeedRawIo;
-    }
-  }
-  return failure;
-}
-
-bool readCmosImage(CmosImage& image, CmosPorts& ports, CmosReadError& failure) {
-  CmosImage previous;
-  if (!readChipOnce(previous, ports, failure)) return false;
-  for (int reading = 2; reading <= kCmosReadingTries; ++reading) {
-    if (!readChipOnce(image, ports, failure)) return false;
-    if (readingsAgree(previous, image)) return true;
-    previous = image;
-  }
-  failure = CmosReadError();
-  failure.failure = CmosFailure::kChipUnsettled;
-  return false;
-}
-
-bool readCmosImage(CmosImage& image, CmosReadError& failure, CmosPorts& ports) {
-  const char* path = secure_getenv(kCmosImageVariable);
-  if (path != nullptr && path[0] != '\0') return readImageFile(path, image, failure);
-  return readCmosImage(image, ports, failure);
 }

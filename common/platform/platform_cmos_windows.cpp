@@ -1,14 +1,12 @@
 // The clock chip's CMOS RAM on Windows: a saved image file only. The system
 // gives user programs no access to I/O ports, so the chip itself is never
-// reached; without an image the report says that no chip can be read.
+// reached; without an image the report says so.
 // windows.h first: the other system headers build on it.
 #include "platform/platform_internal_windows.h"
 
 #include <cstdlib>
 
 #include "platform/platform_cmos.h"
-
-const char kCmosImageVariable[] = "BRINDLE_CMOS_IMAGE";
 
 namespace {
 
@@ -22,7 +20,8 @@ CmosReadError imageFailure(CmosFailure kind, const std::string& path, int error 
 
 CmosReadError portsMissing() {
   CmosReadError failure;
-  failure.failure = CmosFailure::kPortsMissing;
+  failure.failure = CmosFailure::kPortsUnusable;
+  failure.portsReason = "Windows gives programs no access to the chip's I/O ports";
   return failure;
 }
 
@@ -48,9 +47,14 @@ int errnoOfSystemError(DWORD error) {
   }
 }
 
-// Reads the first 64 bytes of a saved image; a shorter file is an error, so
-// that a truncated dump is never shown as a report.
-bool readImageFile(const std::string& path, CmosImage& image, CmosReadError& failure) {
+}  // namespace
+
+CmosPorts& machineCmosPorts() {
+  static NoCmosPorts ports;
+  return ports;
+}
+
+bool readCmosImageFile(const char* path, CmosImage& image, CmosReadError& failure) {
   const HANDLE file = CreateFileW(wideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -83,20 +87,4 @@ bool readImageFile(const std::string& path, CmosImage& image, CmosReadError& fai
     return false;
   }
   return true;
-}
-
-}  // namespace
-
-CmosPorts& machineCmosPorts() {
-  static NoCmosPorts ports;
-  return ports;
-}
-
-CmosReadError portOpenFailure(int, bool, const std::string&) { return portsMissing(); }
-
-bool readCmosImage(CmosImage& image, CmosReadError& failure, CmosPorts&) {
-  const wchar_t* path = _wgetenv(L"BRINDLE_CMOS_IMAGE");
-  if (path != nullptr && path[0] != L'\0') return readImageFile(utf8FromWide(path, wcslen(path)), image, failure);
-  failure = portsMissing();
-  return false;
 }

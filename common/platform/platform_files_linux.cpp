@@ -106,6 +106,7 @@ int currentDrive() { return 2; }
 
 uint16_t systemVersion() { return 0x1400; }
 bool isProtectedMode() { return true; }
+const char* trustedEnvironment(const char* name) { return secure_getenv(name); }
 bool isCharacterDevice(int fd) { return isatty(fd) == 1; }
 bool streamIsTerminal(FILE* stream) { return stream != nullptr && isatty(fileno(stream)) == 1; }
 

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "letter_case.h"
@@ -200,6 +203,17 @@ int currentDrive() {
 
 uint16_t systemVersion() { return 0x1400; }
 bool isProtectedMode() { return true; }
+
+const char* trustedEnvironment(const char* name) {
+  // In UTF-8 like every other text of the suite, and kept for the whole run
+  // as the C library's own values are.
+  static std::map<std::string, std::string> values;
+  const wchar_t* value = _wgetenv(wideFromUtf8(name).c_str());
+  if (value == nullptr) return nullptr;
+  std::string& kept = values[name];
+  kept = utf8FromWide(value, wcslen(value));
+  return kept.c_str();
+}
 
 bool isCharacterDevice(int fd) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));

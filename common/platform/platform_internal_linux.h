@@ -1,9 +1,12 @@
-// Pieces that the host layer's own files share; nothing outside the host
-// layer includes this.
+// Pieces that the Linux host's own files share; nothing but those files and
+// their tests includes this.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <sys/types.h>
+
+#include "platform/platform_cmos.h"
 
 // The DOS attribute bits of a host entry: its file type, whether its owner
 // may write it, and its name (a leading dot hides it, "." and ".." aside).
@@ -19,3 +22,8 @@ class KeyboardLocks;
 // The lock states of the X display in DISPLAY through the X keyboard
 // extension, or nullptr with the problem noted in `search`.
 KeyboardLocks* displayKeyboardLocks(KeyboardSearch& search);
+
+// Why /dev/port did not open, in the words of the failure's reason: from the
+// error of open(), the effective user and the kernel's lockdown file
+// ("none [integrity] ...", empty when there is none).
+CmosReadError portOpenFailure(int error, bool root, const std::string& lockdownFile);

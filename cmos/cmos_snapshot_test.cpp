@@ -1,4 +1,4 @@
-#include "platform/platform_cmos.h"
+#include "cmos_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ class FakeChip : public CmosPorts {
 
   bool writePort(uint16_t port, uint8_t value, CmosReadError& failure) override {
     if (failing) {
-      failure.failure = CmosFailure::kPortsNeedRoot;
+      failure.failure = CmosFailure::kPortsUnusable;
+      failure.portsReason = "the ports are closed";
       return false;
     }
     if (interfere) interfere(*this, accesses.size());
@@ -154,36 +155,8 @@ TEST(ReadCmosImage, ReportsWhyThePortsCannotBeUsed) {
   CmosImage image;
   CmosReadError failure;
   EXPECT_FALSE(readCmosImage(image, failure, chip));
-  EXPECT_EQ(failure.failure, CmosFailure::kPortsNeedRoot);
-}
-
-TEST(PortOpenFailure, NamesWhatTheUserCanActOn) {
-  const char* const unlocked = "[none] integrity confidentiality\n";
-  const char* const locked = "none [integrity] confidentiality\n";
-  const struct {
-    int error;
-    bool root;
-    const char* lockdownFile;
-    CmosFailure failure;
-    const char* lockdown;
-  } cases[] = {
-      {EACCES, false, unlocked, CmosFailure::kPortsNeedRoot, ""},
-      {EACCES, false, "", CmosFailure::kPortsNeedRoot, ""},
-      {EPERM, true, unlocked, CmosFailure::kPortsNeedRawIo, ""},
-      {EPERM, true, "", CmosFailure::kPortsNeedRawIo, ""},
-      {EPERM, true, locked, CmosFailure::kPortsLockedDown, "integrity"},
-      {EACCES, false, "none integrity [confidentiality]\n", CmosFailure::kPortsLockedDown, "confidentiality"},
-      {ENOENT, true, unlocked, CmosFailure::kPortsMissing, ""},
-      {ENXIO, true, "", CmosFailure::kPortsMissing, ""},
-      {EACCES, true, unlocked, CmosFailure::kPortsFailed, ""},  // a /dev mounted nodev
-      {EIO, true, "", CmosFailure::kPortsFailed, ""},
-  };
-  for (const auto& c : cases) {
-    const CmosReadError failure = portOpenFailure(c.error, c.root, c.lockdownFile);
-    EXPECT_EQ(failure.failure, c.failure) << c.error << " " << c.root << " " << c.lockdownFile;
-    EXPECT_EQ(failure.lockdown, c.lockdown);
-    EXPECT_EQ(failure.error, c.error);
-  }
+  EXPECT_EQ(failure.failure, CmosFailure::kPortsUnusable);
+  EXPECT_EQ(failure.portsReason, "the ports are closed");
 }
 
 TEST(ReadCmosImage, TakesTheSavedImageInsteadOfTheChip) {
