@@ -45,11 +45,13 @@ volatile sig_atomic_t applicationKeypad = 0;  // ESC =
 volatile sig_atomic_t otherCharacterSet = 0;  // G0 is not ASCII (ESC ( 0: line drawing)
 volatile sig_atomic_t shiftedOut = 0;         // SO: G1 is in use
 volatile sig_atomic_t penSelected = 0;        // colours or attributes other than the default
+volatile sig_atomic_t scrollingRegion = 0;    // scrolling limited to some rows (DECSTBM)
 
 void forgetModes() {
   for (volatile sig_atomic_t& changed : modeChanged) changed = 0;
   for (volatile sig_atomic_t* flag :
-       {&alternateScreen, &applicationKeypad, &otherCharacterSet, &shiftedOut, &penSelected}) {
+       {&alternateScreen, &applicationKeypad, &otherCharacterSet, &shiftedOut, &penSelected,
+        &scrollingRegion}) {
     *flag = 0;
   }
 }
@@ -151,6 +153,7 @@ class ModeFollower {
       if (other_) return;
       if (c == 'h' || c == 'l') setModes(c == 'h');
       if (c == 'm' && !private_) selectRendition();
+      if (c == 'r' && !private_) setScrollingRegion();
     }
     // Other control bytes act inside a sequence without ending it.
   }
@@ -182,6 +185,14 @@ class ModeFollower {
       }
     }
     penSelected = selected ? 1 : 0;
+  }
+
+  // "ESC [ top ; bottom r": from the first row to the last (no numbers, or
+  // 0 and 1) is the whole screen.
+  void setScrollingRegion() {
+    uint32_t top = count_ > 0 ? parameters_[0] : 0;
+    uint32_t bottom = count_ > 1 ? parameters_[1] : 0;
+    scrollingRegion = top <= 1 && bottom == 0 ? 0 : 1;
   }
 
   State state_ = State::kText;
@@ -219,6 +230,9 @@ size_t takeTerminalModesReset(char (&out)[kTerminalModesResetSize]) {
   // Back to the normal screen first: leaving 1049 also restores the cursor
   // and the pen noted when the program switched to it.
   if (alternateScreen != 0) addMode(static_cast<uint32_t>(alternateScreen), true, false);
+  // The whole screen scrolls again; setting that sends the cursor home, so
+  // its place is saved and restored around it.
+  if (scrollingRegion != 0) add("\x1b" "7" "\x1b[r" "\x1b" "8");
   for (size_t k = 0; k < kFollowedCount; ++k) {
     const FollowedMode& mode = kFollowedModes[k];
     if (modeChanged[k] != 0) addMode(mode.number, mode.decPrivate, mode.onAtStart);

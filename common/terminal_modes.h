@@ -10,7 +10,7 @@
 // ended: the alternate screen, mouse reporting, a hidden cursor, a
 // line-drawing character set (designated or shifted in), application cursor
 // keys and keypad, bracketed paste, focus reports, autowrap off, reverse
-// video, insert and newline mode, and the colours. The bytes must come in
+// video, insert and newline mode, a scrolling region, and the colours. The bytes must come in
 // the order the terminal receives them, cut anywhere. The host's way out
 // switches off what is found on (restoreTerminalModesAt in
 // platform/terminal.h).

@@ -32,6 +32,9 @@ TEST(TerminalModesTest, SwitchesOffWhatTheBytesLeftOnWhereverTheyAreCut) {
       {"\x1b[1;31mred\x1b[m", ""},
       {"\x1b[31;0m", ""},
       {"\x1b[38;5;0m", "\x1b[0m"},  // colour 0, not a reset
+      {"\x1b[5;20r", "\x1b" "7" "\x1b[r" "\x1b" "8"},
+      {"\x1b[5;20r\x1b[r", ""},
+      {"\x1b[5;20r\x1b[1;0r", ""},
       {"\x1b[?1049h\x1b[?25l\x1b" "c", ""},  // the full reset
       // Not mode changes: inside a title, another prefix, cancelled, cut
       // short by a new sequence.

@@ -471,6 +471,7 @@ struct LeftModes {
   std::string pasteStart;  // the start of a paste
   uint32_t q = 0;          // the character "q" draws
   bool plainPen = true;    // drawn without colours or attributes
+  bool wholeScreenScrolls = true;  // a line feed on the bottom row scrolls the top row away
 
   static LeftModes after(const std::string& received, int rows = 25, int columns = 80) {
     LeftModes modes;
@@ -511,6 +512,11 @@ struct LeftModes {
     modes.q = cell.chars[0];
     modes.plainPen = !cell.attrs.bold && !cell.attrs.reverse && VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) &&
                      VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+
+    std::string scroll = "\x1b[1;1HTOP\x1b[" + std::to_string(rows) + ";1H\n";
+    vterm_input_write(terminal, scroll.data(), scroll.size());
+    vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
+    modes.wholeScreenScrolls = cell.chars[0] != 'T';
     vterm_free(terminal);
     return modes;
   }
@@ -524,6 +530,7 @@ struct LeftModes {
     EXPECT_EQ(pasteStart, "");
     EXPECT_EQ(q, uint32_t('q'));
     EXPECT_TRUE(plainPen);
+    EXPECT_TRUE(wholeScreenScrolls);
   }
 };
 
@@ -547,6 +554,7 @@ TEST(GlimmeraTerminalTest, ModesThatAFileSwitchesOnAreSwitchedOffAtTheEnd) {
       {"line drawing shifted in", "\x1b)0\x0elqqk\n", " ", 0},
       {"application keys and bracketed paste", "\x1b[?1h\x1b=\x1b[?2004hart\n", " ", 0},
       {"colours", "\x1b[1;33;44mart", " ", 0},
+      {"a scrolling region", "\x1b[5;20r\x1b[10;1Hart", " ", 0},
       {"everything, then Esc", everything + lines(30, "x"), "\x1b", 0},
       {"everything, then Ctrl-C", everything + lines(30, "x"), "\x03", 128 + SIGINT},
       // Each 'a' written over the one before, so that no row is added.
