@@ -3,6 +3,8 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -360,11 +362,68 @@ void SequenceGuard::sendRendition() {
   if (pieceStart < arguments_.size()) sendArguments(pieceStart, arguments_.size(), 'm');
 }
 
+// ---------------------------------------------------------------- memory
+
+// libvterm writes through whatever its allocator returns, unchecked: a
+// screen too large for the memory left would crash it. Its memory is
+// therefore taken in one piece before it is made, large enough for every
+// allocation it makes (the cells of both screens and a row of scrollback,
+// each cell counted at twice the size libvterm needs), and handed out from
+// there; a model whose piece cannot be had is not made.
+class ScreenArena {
+ public:
+  static std::unique_ptr<ScreenArena> make(int rows, int columns) {
+    size_t cells = size_t(rows) * size_t(columns);
+    size_t size = 2 * (2 * cells + size_t(columns)) * sizeof(VTermScreenCell) + kFixed;
+    void* memory = calloc(1, size);
+    if (memory == nullptr) return nullptr;
+    return std::unique_ptr<ScreenArena>(new ScreenArena(static_cast<char*>(memory), size));
+  }
+  ~ScreenArena() { free(start_); }
+
+  static void* allocate(size_t size, void* user) {
+    auto* arena = static_cast<ScreenArena*>(user);
+    size = (size + kAlignment - 1) / kAlignment * kAlignment;
+    if (size <= arena->size_ - arena->used_) {
+      void* block = arena->start_ + arena->used_;
+      arena->used_ += size;
+      return block;
+    }
+    // More than was foreseen: from the heap, and where even that fails, an
+    // end with a reason rather than a write through a null pointer.
+    void* block = calloc(1, size);
+    if (block == nullptr) {
+      static const char kMessage[] = "Not enough memory for the model of the screen\n";
+      fwrite(kMessage, 1, sizeof kMessage - 1, stderr);
+      exit(1);
+    }
+    return block;
+  }
+
+  static void release(void* block, void* user) {
+    auto* arena = static_cast<ScreenArena*>(user);
+    char* at = static_cast<char*>(block);
+    if (at >= arena->start_ && at < arena->start_ + arena->size_) return;
+    free(block);
+  }
+
+ private:
+  static constexpr size_t kFixed = 256 * 1024;  // the emulator's own structures
+  static constexpr size_t kAlignment = 16;
+  ScreenArena(char* start, size_t size) : start_(start), size_(size) {}
+  char* start_;
+  size_t size_;
+  size_t used_ = 0;
+};
+
 // ---------------------------------------------------------------- the model
 
 ScreenModel::ScreenModel(int rows, int columns, bool utf8)
     : rows_(std::max(rows, 1)), columns_(std::max(columns, kMinColumns)), utf8_(utf8) {
-  terminal_ = vterm_new(rows_, columns_);
+  arena_ = ScreenArena::make(rows_, columns_);
+  if (!arena_) return;
+  static VTermAllocatorFunctions allocator = {ScreenArena::allocate, ScreenArena::release};
+  terminal_ = vterm_new_with_allocator(rows_, columns_, &allocator, arena_.get());
   // libvterm's own byte mode maps the upper half through a 7-bit character
   // set and loses the byte; a byte-mode terminal is modelled as a UTF-8 one
   // that is fed each upper-half byte as the code point of the same number.
@@ -378,10 +437,12 @@ ScreenModel::ScreenModel(int rows, int columns, bool utf8)
   guard_ = std::make_unique<SequenceGuard>(terminal_);
 }
 
-ScreenModel::~ScreenModel() { vterm_free(terminal_); }
+ScreenModel::~ScreenModel() {
+  if (terminal_ != nullptr) vterm_free(terminal_);
+}
 
 void ScreenModel::feed(const char* bytes, size_t length) {
-  if (length == 0) return;
+  if (length == 0 || terminal_ == nullptr) return;
   if (utf8_ && !lineFeedAddsReturn_ && !c1LeadHeld_ && memchr(bytes, kUtf8C1Lead, length) == nullptr) {
     guard_->pass(bytes, length);
     return;
@@ -414,6 +475,7 @@ void ScreenModel::feed(const char* bytes, size_t length) {
 }
 
 ScreenPosition ScreenModel::cursor() const {
+  if (terminal_ == nullptr) return {};
   VTermPos position;
   vterm_state_get_cursorpos(state_, &position);
   return {position.row, position.col};
@@ -421,6 +483,7 @@ ScreenPosition ScreenModel::cursor() const {
 
 ScreenPen ScreenModel::pen() const {
   ScreenPen pen;
+  if (terminal_ == nullptr) return pen;
   VTermValue value;
   auto flag = [&](VTermAttr attribute) {
     return vterm_state_get_penattr(state_, attribute, &value) && value.boolean;
@@ -471,7 +534,7 @@ ScreenCell cellFromTerminal(const VTermScreenCell& raw, bool utf8) {
 
 ScreenCell ScreenModel::cell(int row, int column) const {
   VTermScreenCell raw;
-  if (row < 0 || row >= rows_ || column < 0 || column >= columns_ ||
+  if (terminal_ == nullptr || row < 0 || row >= rows_ || column < 0 || column >= columns_ ||
       !vterm_screen_get_cell(screen_, VTermPos{row, column}, &raw)) {
     return ScreenCell{};
   }
@@ -517,6 +580,7 @@ class ScreenModelEvents {
 };
 
 void ScreenModel::watch(ScreenWatcher* watcher) {
+  if (terminal_ == nullptr) return;
   watcher_ = watcher;
   leaving_.clear();
   static const VTermScreenCallbacks kWatched = {

@@ -16,6 +16,7 @@ struct VTerm;
 struct VTermScreen;
 struct VTermState;
 class SequenceGuard;
+class ScreenArena;
 
 // A colour as the terminal keeps it: the terminal's default, an index into its
 // palette (0-7 normal, 8-15 bright, 16-255 the extended palette) or RGB.
@@ -98,6 +99,11 @@ class ScreenModel {
   void setLineFeedAddsReturn(bool adds) { lineFeedAddsReturn_ = adds; }
   void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
 
+  // False when the memory for the model could not be had: it then takes
+  // what it is fed and keeps nothing, every cell blank, the cursor at the
+  // top left.
+  bool usable() const { return terminal_ != nullptr; }
+
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   bool utf8() const { return utf8_; }
@@ -143,9 +149,10 @@ class ScreenModel {
   bool utf8_;
   bool lineFeedAddsReturn_ = false;
   bool c1LeadHeld_ = false;  // UTF-8: a fed 0xC2 not yet passed on
-  VTerm* terminal_;
-  VTermScreen* screen_;
-  VTermState* state_;
+  std::unique_ptr<ScreenArena> arena_;
+  VTerm* terminal_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
   std::unique_ptr<SequenceGuard> guard_;
   ScreenWatcher* watcher_ = nullptr;
   std::vector<std::vector<ScreenCell>> leaving_;  // rows pushed off, not yet reported

@@ -408,6 +408,9 @@ ScreenPen promptPen() {
   return pen;
 }
 
+constexpr char kSaveCursor[] = "\x1b" "7";
+constexpr char kRestoreCursor[] = "\x1b" "8";
+constexpr char kEraseLine[] = "\x1b[2K";
 constexpr char kPushTitle[] = "\x1b[22;2t";
 constexpr char kPopTitle[] = "\x1b[23;2t";
 constexpr char kSetTitle[] = "\x1b]2;";
@@ -461,6 +464,10 @@ void GlimmeraScreen::beginInput(InputCoding coding, const SauceTrailer& trailer)
   scanner_.reset();
   held_.clear();
   art_.reset();
+  if (toTerminal_ && !model_.usable() && !saidNoModel_) {
+    saidNoModel_ = true;
+    fprintf(stderr, "%s\n", kNoScreenModel);
+  }
   // Art is what is not UTF-8 text, and what a record says is character art.
   bool art = coding == InputCoding::kCp437 ||
              (trailer.hasRecord && trailer.record.dataType == SauceRecord::kCharacterData);
@@ -484,6 +491,12 @@ void GlimmeraScreen::startArt(const SauceTrailer& trailer) {
   art_ = std::make_unique<ArtCanvas>(model_.rows(), width, std::min(width, columns_), model_.utf8(),
                                      lineFeedReturns_,
                                      trailer.hasRecord && trailer.record.iceColours());
+  // Without the memory for a screen of the art's own, or without a model of
+  // the terminal to start it from, the art goes to the terminal as it is.
+  if (!art_->usable() || !model_.usable()) {
+    art_.reset();
+    return;
+  }
   art_->start(model_.cursor(), model_.pen());
 }
 
@@ -599,6 +612,7 @@ bool GlimmeraScreen::ask() {
   // Ctrl-C at the prompt does not leave the shell in the prompt's colours.
   sendDirect(ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) + text +
              ScreenModel::selectPen(ScreenPen{}));
+  if (!model_.usable()) return askWithoutModel(text);
   int key = readKey();
   std::string restore = model_.redraw(saved, cursor, pen);
   if (wrapPending_ && !art_ && columns_ == model_.columns() && cursor.column == columns_ - 1) {
@@ -607,6 +621,21 @@ bool GlimmeraScreen::ask() {
     restore += model_.draw(model_.save(cursor.row, cursor.column, 1)) + ScreenModel::selectPen(pen);
   }
   sendDirect(restore);
+  return key != kKeyEscape;
+}
+
+// Without a model nothing can be drawn again: the terminal keeps the cursor
+// and colours itself (save and restore cursor), and the prompt's row is left
+// blank.
+bool GlimmeraScreen::askWithoutModel(const std::string& text) {
+  int bottom = model_.rows() - 1;
+  consoleWriteRaw(kSaveCursor, sizeof kSaveCursor - 1);
+  std::string prompt = ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) +
+                       text + ScreenModel::selectPen(ScreenPen{});
+  consoleWriteRaw(prompt.data(), prompt.size());
+  int key = readKey();
+  std::string restore = ScreenModel::moveCursor({bottom, 0}) + kEraseLine + kRestoreCursor;
+  consoleWriteRaw(restore.data(), restore.size());
   return key != kKeyEscape;
 }
 

@@ -127,6 +127,8 @@ class ArtCanvas : public ScreenWatcher {
   // far, its cursor and colours included, and forgets it.
   void draw(std::string& out);
   int column() const { return model_.cursor().column; }
+  // False when the memory for the art's screen could not be had.
+  bool usable() const { return model_.usable(); }
   int width() const { return model_.columns(); }
 
   // ScreenWatcher
@@ -196,6 +198,10 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
 
   // "%d" the art's width, "%d" the terminal's: said once before art wider
   // than the terminal is shown.
+  // Said on standard error, once, when the screen is too large for the
+  // memory there is to keep a model of it.
+  static constexpr const char* kNoScreenModel =
+      "Not enough memory to keep a model of the screen: the prompt's row is left blank.";
   static constexpr const char* kWideArtNote =
       "This picture is %d columns wide; the terminal shows its first %d.";
 
@@ -212,6 +218,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   // Bytes of the input, in its coding: to the terminal, or laid out as art.
   void show(const char* bytes, size_t length);
   void drawArt();
+  bool askWithoutModel(const std::string& text);
   void startArt(const SauceTrailer& trailer);
   void writeCoded(const char* bytes, size_t length);  // in the input's coding
 
@@ -228,6 +235,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   bool titled_ = false;  // the terminal's title is one of ours
   bool lineFeedReturns_;
   bool wrapPending_ = false;  // at the prompt: the next character wraps
+  bool saidNoModel_ = false;
   std::unique_ptr<ArtCanvas> art_;  // while art is shown on the terminal
   std::string artOutput_;
 };

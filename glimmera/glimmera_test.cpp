@@ -1007,6 +1007,47 @@ TEST(GlimmeraTerminalTest, TheWindowTitleNamesThePictureWhileItIsShown) {
   EXPECT_EQ(terminal.screen().rowText(0), padded("\u2588 picture"));
 }
 
+// A screen too large for the memory there is: the model of it cannot be
+// had, and GLIMMERA says so and shows the files all the same, its prompt
+// leaving its row blank and the cursor where it was; art goes to the
+// terminal as it is. (The sanitizers' own reservations do not fit such a
+// limit.)
+TEST(GlimmeraTerminalTest, AScreenTooLargeForTheMemoryLeftIsShownWithoutItsModel) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a memory limit leaves the address sanitizer no room";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "a memory limit leaves the address sanitizer no room";
+#endif
+#endif
+  TempDir dir;
+  dir.write("text.txt", "plain text\n");
+  dir.write("art.ans", "\x1b[1;31m\xdb\xb2 art\x1b[0m\r\n");
+  PtyDriver pty;
+  PtyOptions options;
+  options.workingDirectory = dir.path();
+  options.rows = 300;
+  options.columns = 500;
+  options.environment["LC_ALL"] = "C.UTF-8";
+  ASSERT_TRUE(pty.start("/bin/sh", {"-c", "ulimit -v 16000 && exec \"$0\" text.txt art.ans",
+                                    programPath("glimmera")}, options))
+      << pty.error();
+  for (int prompt = 0; prompt < 2; ++prompt) {
+    ASSERT_TRUE(pty.waitFor(kPrompt)) << "prompt " << prompt;
+    ASSERT_TRUE(pty.waitForKeyMode());
+    pty.type(" ");
+  }
+  EXPECT_EQ(pty.waitExit(), 0);
+  const std::string& output = pty.output();
+  EXPECT_NE(output.find(GlimmeraScreen::kNoScreenModel), std::string::npos);
+  EXPECT_NE(output.find("plain text"), std::string::npos);
+  // (The locale itself may not load under such a limit: the glyphs are not
+  // looked at.)
+  EXPECT_NE(output.find(" art\x1b[0m"), std::string::npos);
+  // The cursor comes back by the terminal's own save and restore.
+  EXPECT_NE(output.find("\x1b[300;1H\x1b[2K\x1b" "8"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- art
 
 // A cell as the user sees it: its character and how it is drawn.
