@@ -18,12 +18,12 @@
 #include "klir_command_line.h"
 #include "klir_settings.h"
 #include "loftrim_conversion.h"
-#include "options.h"
-#include "settings.h"
 #include "swaf_command_line.h"
 #include "swaf_console.h"
 #include "togglary_command_line.h"
 #include "typon_command_line.h"
+#include "vult_options.h"
+#include "vult_settings.h"
 
 namespace {
 
