@@ -91,6 +91,13 @@ bool isHelpRequest(const char* text) {
   return strcmp(text, "?") == 0 || isWordInAnyCase(text, "help");
 }
 
+bool listGoesOn(const char* at, char switchChar, const char* letters) {
+  if (*at == '\0') return false;
+  if (*at != switchChar) return true;
+  // An empty list followed by a toggle means nothing anyone would type.
+  return switchChar == '-' && at[1] != '\0' && strchr(letters, foldCase(at[1])) != nullptr;
+}
+
 void printUsage(const char* usage, FILE* stream) {
   fputs(usage, stream);
   fputc('\n', stream);

@@ -116,6 +116,14 @@ class CommandLine {
 // True when `text` is "?" or "help" in any letter case: a help request.
 bool isHelpRequest(const char* text);
 
+// Whether a list option's group goes on at `at` (the attribute list, VULT's
+// sort list): up to the end of the argument or the switch character. With
+// '-' as switch character, a '-' followed by one of the list's `letters` (in
+// either case) is the list's own sign, as behind '/': "-a-r" excludes
+// read-only entries exactly as "/a-r" does. A '-' followed by anything else
+// starts a new group.
+bool listGoesOn(const char* at, char switchChar, const char* letters);
+
 // Writes `usage` as one line on `stream`: standard output in a help screen,
 // standard error behind an error message.
 void printUsage(const char* usage, FILE* stream = stdout);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "command_line.h"
 #include "exit_status.h"
 #include "letter_case.h"
 #include "prompts.h"
@@ -102,7 +103,7 @@ const char* readAttributeList(const char* list, char switchChar, AttributeMask& 
     return list;
   }
   const char* p = list;
-  while (*p != '\0' && *p != switchChar) {
+  while (listGoesOn(p, switchChar, "ndvrash")) {
     uint16_t* set = &mask.require;
     if (*p == '+') {
       set = &mask.include;

@@ -44,7 +44,8 @@ struct AttributeMask {
 
 // Reads an attribute list option (the text behind the option letter) into
 // `mask`, up to the end of the argument or the switch character S, which is
-// tested before a sign. Returns where the reading stopped (at S or the end),
+// tested before a sign; with '-' as S, a '-' followed by an attribute letter
+// stays in the list (listGoesOn). Returns where the reading stopped (at S or the end),
 // or null with `*bad` the character that is no attribute letter (a sign with
 // nothing behind it gives the NUL).
 const char* readAttributeList(const char* list, char switchChar, AttributeMask& mask, char* bad);

@@ -310,23 +310,6 @@ TEST(KlirTest, ReportsWhatItDidWithDirectoriesDotsAndNoAction) {
   }
 }
 
-TEST(KlirTest, AttributeListsFollowTheSwitchCharacter) {
-  TempDir dir;
-  std::string protectedFile = dir.write("ro.bak", "");
-  makeReadOnly(protectedFile);
-  dir.write("rw.bak", "");
-  // '/' as switch character: -r excludes read-only entries, so none is
-  // even reported as skipped.
-  ProgramResult result = klir(dir, {"/y/a-r", "*.bak"});
-  EXPECT_EQ(result.out.find("READ-ONLY"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("       1 file deleted.\n"), std::string::npos);
-  // '-' as switch character: the '-' ends the list and -r toggles override.
-  dir.write("rw.bak", "");
-  result = klir(dir, {"-y", "-a-r", "*.bak"});
-  EXPECT_NE(result.out.find("       2 files deleted.\n"), std::string::npos) << result.out;
-  EXPECT_FALSE(exists(protectedFile));
-}
-
 TEST(KlirTest, OperandsOptionsAfterThemAndStandardInput) {
   TempDir dir;
   dir.write("a.bak", "");

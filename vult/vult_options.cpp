@@ -56,10 +56,12 @@ struct DateWord {
 constexpr DateWord kDateWords[] = {
     {"write", DateKind::write}, {"create", DateKind::create}, {"access", DateKind::access}};
 
+constexpr char kSortKeyLetters[] = "unedsyg";
+
 // The upper-case key letter of `c`, or 0 when it is no sort key.
 char sortKeyLetter(char c) {
   const char folded = foldCase(c);
-  return (folded != '\0' && strchr("unedsyg", folded) != nullptr) ? char(folded - 'a' + 'A') : 0;
+  return (folded != '\0' && strchr(kSortKeyLetters, folded) != nullptr) ? char(folded - 'a' + 'A') : 0;
 }
 
 }  // namespace
@@ -121,7 +123,7 @@ const char* VultCommandLine::readSortListFromNextArgument(char separator) {
 
 const char* VultCommandLine::readSortList(const char* list, char separator) {
   const char* at = list;
-  while (*at != '\0' && *at != separator) {
+  while (listGoesOn(at, separator, kSortKeyLetters)) {
     SortKey key;
     if (*at == '+' || *at == '-') {
       key.descending = (*at == '-');
