@@ -142,6 +142,12 @@ constexpr CodeText kRunTimeErrors[] = {
     {83, "Fail on Physical Error\n"},
 };
 
+// Texts of the suite's own codes, for failures the codes above would name
+// wrongly: a directory that still holds entries is no permission problem.
+constexpr CodeText kSuiteErrors[] = {
+    {kErrorDirectoryNotEmpty, "Directory not empty"},
+};
+
 char errorBuffer[256];
 
 }  // namespace
@@ -150,6 +156,9 @@ char errorBuffer[256];
 const char* errorText(uint16_t code) {
   if (code < std::size(kSystemErrors) && kSystemErrors[code]) return kSystemErrors[code];
   for (const CodeText& entry : kRunTimeErrors) {
+    if (entry.code == code) return entry.text;
+  }
+  for (const CodeText& entry : kSuiteErrors) {
     if (entry.code == code) return entry.text;
   }
   // The code's digits overwrite the template from its right end; a code of

@@ -31,6 +31,15 @@ bool confirmSpecification(const FileSpec& spec) {
   return askYesNo(klir::kConfirmQuestion);
 }
 
+// An operand that matched only directories, without d, did nothing that was
+// asked: each directory is named with the hint, and the run has failed.
+void reportDirectoriesPassed(const KlirSearch& search) {
+  for (const std::string& path : search.directoriesPassed) {
+    noteFailure();
+    printDiagnostic(klir::kIsDirectory, shownName(path.c_str(), stderr).c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +47,7 @@ int main(int argc, char** argv) {
   KlirCommandLine commandLine(argc, argv);
   commandLine.scanOptions();
   if (commandLine.argCount == 0) {
-    puts(klir::kIncorrectArguments);
+    putDiagnostic(klir::kIncorrectArguments);
     commandLine.showHelpWithSlash();
     return finishRun(1);
   }
@@ -55,7 +64,9 @@ int main(int argc, char** argv) {
     FileSpec spec(operand);
     KlirSearch search(spec, settings.subdirectories, 0);
     search.mask = settings.mask;
-    if (!settings.assumeYes && !settings.promptEach && !confirmSpecification(spec)) continue;
+    // A dry run deletes nothing, so there is nothing to confirm.
+    const bool confirmed = settings.assumeYes || settings.promptEach || settings.noAction;
+    if (!confirmed && !confirmSpecification(spec)) continue;
 
     int result = search.search("");
     if (result < 0) {
@@ -64,10 +75,10 @@ int main(int argc, char** argv) {
     }
     if (result == 0) {
       noteFailure();
-      fflush(stdout);
-      reportFailure(stderr, operand);
+      reportFailure(operand);
     } else {
       total += search.processed;
+      if (search.entriesTaken == 0) reportDirectoriesPassed(search);
     }
   }
   printf(settings.noAction ? klir::kTotalsNoAction : klir::kTotals, total, total == 1 ? "" : "s");

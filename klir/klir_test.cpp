@@ -40,8 +40,8 @@ TEST(KlirTest, NoOperandShowsTheHelpScreenWithSlash) {
   TempDir dir;
   ProgramResult result = klir(dir, {"-s"});
   EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Incorrect number of arguments.\n\n");
   EXPECT_EQ(result.out,
-            "Incorrect number of arguments.\n\n"
             "KLIR    V1.23 Extended Delete.\n"
             "Copyright (c) 1993 The Brindle Tool Suite authors.\n\n" +
                 kUsage +
@@ -182,17 +182,46 @@ TEST(KlirTest, ABackslashInANameFoundIsPartOfIt) {
   EXPECT_TRUE(exists(dir.file("a\\b.bak")));
 }
 
-TEST(KlirTest, NoActionCountsWithoutTouching) {
-  TempDir dir;
-  dir.write("a.bak", "a");
-  std::string protectedFile = dir.write("b.bak", "b");
-  makeReadOnly(protectedFile);
-  ProgramResult result = klir(dir, {"/y/n/v-/r", "*.bak"});
-  EXPECT_EQ(result.out, "       2 files would be deleted.\n");
-  EXPECT_TRUE(exists(dir.file("a.bak")));
-  EXPECT_TRUE(exists(protectedFile));
-  // With r the read-only bit is cleared before anything else, n or not.
-  EXPECT_TRUE(writable(protectedFile));
+// Every path below `root` with its kind, mode and contents: what a run that
+// changes nothing must leave exactly as it was.
+std::string treeState(const std::string& root) {
+  return runProgram("/bin/sh", {"-c", "cd '" + root + "' && find . -printf '%p %y %m %s\\n' | sort && "
+                                      "find . -type f | sort | xargs cat"}).out;
+}
+
+// A dry run lists and counts, and changes nothing on disk: no mode, no byte,
+// no directory, whatever else is asked for. It asks no question either, so it
+// runs from a script without a keyboard.
+TEST(KlirTest, ADryRunChangesNothingAndAsksNothing) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"/n/v-/r", "*.bak"}, "       2 files would be deleted.\n"},
+      {{"/n/v-/r/z", "*.bak"}, "       2 files would be deleted.\n"},
+      {{"/n/v-/r/z/d/s", "*"}, "       6 files would be deleted.\n"},
+      {{"/n/v-/p/r", "*.bak"}, "       2 files would be deleted.\n"},
+      {{"/n/v-/y/r/s", "*.bak"}, "       3 files would be deleted.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir dir;
+    dir.write("a.bak", "a");
+    makeReadOnly(dir.write("b.bak", "b"));
+    dir.write("keep.txt", "keep");
+    makeReadOnly(dir.write("sub/c.bak", "c"));
+    ASSERT_EQ(mkdir(dir.file("empty").c_str(), 0755), 0);
+    chmod(dir.file("sub").c_str(), 0555);
+    const std::string before = treeState(dir.path());
+    const ProgramResult result = klir(dir, c.args);
+    // The totals end the output (p lists each entry, without a question).
+    EXPECT_TRUE(result.out.ends_with(c.out)) << result.out;
+    EXPECT_EQ(result.out.find("(Y/N)"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(treeState(dir.path()), before);
+    chmod(dir.file("sub").c_str(), 0755);
+  }
 }
 
 TEST(KlirTest, ReadOnlyFilesAreSkippedUnlessOverridden) {
@@ -200,10 +229,13 @@ TEST(KlirTest, ReadOnlyFilesAreSkippedUnlessOverridden) {
   std::string protectedFile = dir.write("ro.bak", "r");
   makeReadOnly(protectedFile);
   ProgramResult result = klir(dir, {"/y", "ro.bak"});
-  EXPECT_EQ(result.out, "ro.bak           is READ-ONLY, skipped.\n       0 files deleted.\n");
+  EXPECT_EQ(result.out, "       0 files deleted.\n");
+  EXPECT_EQ(result.err, "ro.bak           is READ-ONLY, skipped.\n");
+  EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(exists(protectedFile));
   result = klir(dir, {"/y/v-", "ro.bak"});
   EXPECT_EQ(result.out, "       0 files deleted.\n");
+  EXPECT_EQ(result.err, "");
   result = klir(dir, {"/y/v-/r", "ro.bak"});
   EXPECT_EQ(result.out, "       1 file deleted.\n");
   EXPECT_FALSE(exists(protectedFile));
@@ -221,7 +253,7 @@ TEST(KlirTest, SubdirectoriesAndDirectoryRemoval) {
   EXPECT_TRUE(exists(dir.file("t/a/b/keep.txt")));
 
   // With d, emptied directories go after their contents; one that still
-  // holds something is reported on standard output and not counted.
+  // holds something is reported on standard error and not counted.
   result = klir(dir, {"/s/y/v-/d", "t/*"});
   // keep.txt, then b, a and c, each after its contents.
   EXPECT_EQ(result.out, "       4 files deleted.\n") << result.out;
@@ -231,7 +263,9 @@ TEST(KlirTest, SubdirectoriesAndDirectoryRemoval) {
   dir.write("u/full/ro.txt", "");
   makeReadOnly(dir.file("u/full/ro.txt"));
   result = klir(dir, {"/s/y/v-/d", "u/*"});
-  EXPECT_EQ(result.out, "Access denied \"u/full\"\n       0 files deleted.\n");
+  EXPECT_EQ(result.out, "       0 files deleted.\n");
+  EXPECT_EQ(result.err, "Directory not empty \"u/full\"\n");
+  EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(exists(dir.file("u/full")));
 }
 
@@ -274,14 +308,14 @@ TEST(KlirTest, ReportsWhatItDidWithDirectoriesDotsAndNoAction) {
       {{"/y", "t4/*"}, {"t4/a.txt", "t4/b.txt", "2 files deleted."}, {"t4/a.txt", "t4/b.txt"}},
       {{"/y/n", "t4/*"}, {"t4/a.txt", "t4/b.txt", "2 files would be deleted."}, {}},
       {{"/y/n", "t4/a.txt"}, {"t4/a.txt", "1 file would be deleted."}, {}},
-      {{"/y", "t4/sub"}, {"0 files deleted."}, {}},
+      {{"/y", "t4/sub"}, {"t4/sub is a directory: /d removes directories", "0 files deleted."}, {}},
       // "." and ".." are never listed, with d or without.
       {{"/y", "t4/.*"}, {"0 files deleted."}, {}},
       {{"/y/d", "t4/.*"}, {"0 files deleted."}, {}},
       {{"/y/d/n", "t4/*"},
        {"t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub", "4 files would be deleted."}, {}},
       {{"/y/d", "t4/*"},
-       {"Access denied \"t4/sub\"", "t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub",
+       {"Directory not empty \"t4/sub\"", "t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub",
         "3 files deleted."},
        {"t4/a.txt", "t4/b.txt", "t4/empty"}},
       {{"/y/s/n", "t4/*"},
@@ -302,11 +336,43 @@ TEST(KlirTest, ReportsWhatItDidWithDirectoriesDotsAndNoAction) {
     dir.write("t4/sub/c.txt", "c");
     ASSERT_EQ(mkdir(dir.file("t4/empty").c_str(), 0755), 0);
     const ProgramResult result = klir(dir, c.args);
-    EXPECT_EQ(reported(result.out), c.reported) << result.out;
+    // Failure lines are on standard error, the rest on standard output.
+    EXPECT_EQ(reported(result.err + result.out), c.reported) << result.out << result.err;
     for (const std::string& entry : everything) {
       const bool gone = std::find(c.gone.begin(), c.gone.end(), entry) != c.gone.end();
       EXPECT_EQ(exists(dir.file(entry)), !gone) << entry;
     }
+  }
+}
+
+// An operand that matched only directories, without /d, did nothing that
+// was asked: each is named with the hint, and the run fails, as rm does. One
+// that matched a file as well did something and is not reported.
+TEST(KlirTest, DirectoriesNamedWithoutDFailWithAHint) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+    std::string out;
+    int status;
+  } cases[] = {
+      {{"/y", "somedir"}, "somedir is a directory: /d removes directories\n", "       0 files deleted.\n", 1},
+      {{"/y/s", "sub"}, "somedir/sub is a directory: /d removes directories\n", "       0 files deleted.\n", 1},
+      {{"/y/v-", "some*"}, "", "       1 file deleted.\n", 0},
+      {{"/y/v-/d", "somedir/sub"}, "", "       1 file deleted.\n", 0},
+      {{"/y/n/v-", "somedir"}, "somedir is a directory: /d removes directories\n",
+       "       0 files would be deleted.\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("somedir").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("somedir/sub").c_str(), 0755), 0);
+    dir.write("somefile", "");
+    const ProgramResult result = klir(dir, c.args);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(exists(dir.file("somedir")));
   }
 }
 
@@ -358,7 +424,8 @@ TEST(KlirTest, AFileHeldByAnotherProgramIsNeitherZeroedNorDeleted) {
   ASSERT_NE(holder, nullptr);
   ProgramResult result = klir(dir, {"/y/z/v-", "held.dat"});
   fclose(holder);
-  EXPECT_EQ(result.out, "Sharing violation \"held.dat\"\n       0 files deleted.\n");
+  EXPECT_EQ(result.out, "       0 files deleted.\n");
+  EXPECT_EQ(result.err, "Sharing violation \"held.dat\"\n");
   EXPECT_EQ(TempDir::read(file), "contents");
 }
 
@@ -423,8 +490,32 @@ TEST(KlirTest, AWipeThatCannotBeWrittenLeavesTheFile) {
   chmod(dir.path().c_str(), 0755);
   ProgramResult result = runProgram("klir", {"/y/z/v-", "theirs.dat"}, options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "Access denied \"theirs.dat\"\n       0 files deleted.\n");
+  EXPECT_EQ(result.out, "       0 files deleted.\n");
+  EXPECT_EQ(result.err, "Access denied \"theirs.dat\"\n");
   EXPECT_EQ(TempDir::read(file), "precious");
+}
+
+// A file the user may write but not delete (its directory is not writable
+// for them, or is a sticky directory of another user's) is not zeroed: the
+// wipe would destroy the data and leave the file.
+TEST(KlirTest, AWipeIsDoneOnlyWhenTheFileCanThenBeDeleted) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a directory of another user";
+  if (!programReachableBy(65534, "klir")) GTEST_SKIP() << "the build is out of reach of nobody";
+  for (const mode_t directoryMode : {0755, 01777}) {
+    SCOPED_TRACE(directoryMode);
+    TempDir dir;
+    const std::string file = dir.write("shared.dat", "precious");
+    chmod(file.c_str(), 0666);
+    chmod(dir.path().c_str(), directoryMode);
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.userId = 65534;
+    const ProgramResult result = runProgram("klir", {"/y/z/v-", "shared.dat"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "       0 files deleted.\n");
+    EXPECT_EQ(result.err, "Access denied \"shared.dat\"\n");
+    EXPECT_EQ(TempDir::read(file), "precious");
+  }
 }
 
 TEST(KlirTest, ANameThatLooksLikeADriveIsThatName) {
@@ -652,7 +743,8 @@ TEST(KlirTest, ZeroingNeverOpensADeviceOrPipe) {
   ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
   // Opening a FIFO for writing alone would wait for a reader or act on it.
   ProgramResult result = klir(dir, {"/y/z/v-/a+s", "pipe"});
-  EXPECT_EQ(result.out, "Access denied \"pipe\"\n       0 files deleted.\n");
+  EXPECT_EQ(result.out, "       0 files deleted.\n");
+  EXPECT_EQ(result.err, "Access denied \"pipe\"\n");
   EXPECT_TRUE(exists(dir.file("pipe")));
 }
 

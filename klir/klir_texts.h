@@ -41,6 +41,8 @@ constexpr char kTotals[] = "%8" PRIu64 " file%s deleted.\n";
 constexpr char kTotalsNoAction[] = "%8" PRIu64 " file%s would be deleted.\n";
 
 constexpr char kReadOnlySkipped[] = "%-*s is READ-ONLY, skipped.\n";
+// An operand matched directories only, and d is off.
+constexpr char kIsDirectory[] = "%s is a directory: /d removes directories\n";
 constexpr char kCannotUnprotect[] = "%-*s cannot be made READ_WRITE, skipped.\n";
 constexpr char kEntryQuestion[] = " (Y/N) ? ";
 

@@ -32,6 +32,7 @@ enum ErrorCode : uint16_t {
   kErrorAlreadyExists = 80,
   kErrorTooManySearches = 113,
   kErrorSearchNotOpen = 114,
+  kErrorDirectoryNotEmpty = 145,  // a directory to remove still holds entries
 };
 
 // The current error number: the code left behind by the last failing call.
@@ -303,6 +304,13 @@ class DirectoryListing {
 // Deletes the entry: a directory (rmdir) when `isDirectory`, else a file or a
 // link as itself. 0, or -1 with the current error number.
 int deleteFoundEntry(int directory, const char* name, bool isDirectory);
+
+// Whether deleteFoundEntry could delete the entry now: the directory is
+// writable and searchable for the program, and, in a directory with the
+// sticky bit, the program owns the entry or the directory (or is the
+// superuser). 0, or -1 with the current error number (5 when the program may
+// not). Checked before anything irreversible is done to the entry.
+int checkFoundEntryDeletable(int directory, const char* name);
 
 // Sets the read-only bit of the entry as setAttributes() does; a symbolic
 // link is left as it is (0). 0, or -1 with the current error number.

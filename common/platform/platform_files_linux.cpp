@@ -38,7 +38,8 @@ uint16_t errorCodeFromErrno(int errnoValue, const char* path) {
     case ENOENT: return (path != nullptr && !parentExists(path)) ? 3 : 2;
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
     case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EISDIR: case ENOTEMPTY: return 5;
+    case EACCES: case EPERM: case EISDIR: return 5;
+    case ENOTEMPTY: return kErrorDirectoryNotEmpty;
     case EBADF: return 6;
     case ENOMEM: return 8;
     case EXDEV: return 17;

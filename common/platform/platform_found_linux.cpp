@@ -58,7 +58,28 @@ int deleteFoundEntry(int directory, const char* name, bool isDirectory) {
     // An entry that is no longer of the kind found is not ours to remove.
     int failure = errno;
     if (failure == EISDIR) failure = EACCES;
+    // A directory that still holds entries may also fail with EEXIST.
+    if (isDirectory && failure == EEXIST) failure = ENOTEMPTY;
     setCurrentError(errorCodeFromErrno(failure));
+    return -1;
+  }
+  return 0;
+}
+
+int checkFoundEntryDeletable(int directory, const char* name) {
+  if (faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    setCurrentError(errorCodeFromErrno(errno));
+    return -1;
+  }
+  struct stat folder;
+  struct stat entry;
+  if (fstat(directory, &folder) != 0 || fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    setCurrentError(errorCodeFromErrno(errno));
+    return -1;
+  }
+  const uid_t user = geteuid();
+  if ((folder.st_mode & S_ISVTX) && user != 0 && user != folder.st_uid && user != entry.st_uid) {
+    setCurrentError(kErrorAccessDenied);
     return -1;
   }
   return 0;
