@@ -68,7 +68,13 @@ TEST(AttributeListTest, ReadsSignsAndLetters) {
       {"dA", '/', 2, 0, {0, 0, 0x30}},
       {"+n-v", '/', 4, 0, {0x80, 0x08, 0}},
       {"+h/s", '/', 2, 0, {0x02, 0, 0}},
-      {"+h-r", '-', 2, 0, {0x02, 0, 0}},  // the switch character comes before a sign
+      // With '-' as switch character a '-' before an attribute letter is the
+      // list's sign; before anything else it ends the list.
+      {"+h-r", '-', 4, 0, {0x02, 0x01, 0}},
+      {"-r-d", '-', 4, 0, {0, 0x11, 0}},
+      {"+h-y", '-', 2, 0, {0x02, 0, 0}},
+      {"+h-", '-', 2, 0, {0x02, 0, 0}},
+      {"r-+h", '-', 1, 0, {0, 0, 0x01}},
       {"+x", '/', -1, 'x', {}},
       {"r+", '/', -1, '\0', {}},
       {"+/", '/', -1, '/', {}},

@@ -110,6 +110,9 @@ TEST(VultOptionsTest, SortLists) {
       {{"/o", "-d+n"}, "-D+N", "000110"},             // the next argument is the list
       {{"/o", "d/s"}, "+D", "100110"},                // ... and may hold further groups
       {{"/o/s"}, "+G+N", "100110"},                   // an empty list changes nothing
+      {{"-o-s"}, "-S", "000110"},                     // '-' before a key is its sign
+      {{"-o", "-d"}, "-D", "000110"},
+      {{"-o-s-b"}, "-S", "001110"},                   // ... before any other letter a group
       {{"/ou"}, "+U", "000110"},
   };
   for (const auto& c : cases) {
@@ -130,7 +133,8 @@ TEST(VultOptionsTest, AttributeLists) {
       {{"/s/a+h"}, 0x33, 0, 0},
       {{"/a+h+s-rA"}, 0x37, 0x01, 0x20},
       {{"/a/s"}, 0x31, 0, 0},
-      {{"-a-s"}, 0x31, 0, 0},  // '-' as switch character ends the list
+      {{"-a-s"}, 0x31, 0x04, 0},  // a '-' before an attribute letter stays in the list
+      {{"-a-r-l"}, 0x31, 0x01, 0},  // ... before any other letter it starts a group
   };
   for (const auto& c : cases) {
     readOptions(c.arguments);
@@ -139,7 +143,9 @@ TEST(VultOptionsTest, AttributeLists) {
     EXPECT_EQ(vultSettings.attributes.require, c.require) << c.arguments[0];
   }
   readOptions({"-a-s"});
-  EXPECT_EQ(vultSettings.subdirectories, 1);
+  EXPECT_EQ(vultSettings.subdirectories, 0);
+  readOptions({"-a-r-l"});
+  EXPECT_EQ(vultSettings.lowerCase, 1);
 }
 
 TEST(VultOptionsTest, OperandsAreCollectedWhereverTheyStand) {
@@ -167,7 +173,6 @@ TEST(VultOptionsTest, OptionErrorsAndTheirStatuses) {
       {{"/writex"}, "Unrecognised option 'w' in \"/writex\".\n", 1},
       {{"/write/s"},
        "Unrecognised option 'w' in \"/write/s\".\nThere is no file or directory \"/write/s\".\n", 1},
-      {{"-o", "-d"}, "Unrecognised option 'd' in \"-d\".\n", 1},
       {{"-help/s"}, "Unrecognised option 'h' in \"-help/s\".\n", 1},
       {{"/aX"}, "Unrecognised attribute 'X'.  Use N, D, V, R, A, S, or H.\n", 1},
       {{"/a+"}, "Unrecognised attribute '" + kNul + "'.  Use N, D, V, R, A, S, or H.\n", 1},

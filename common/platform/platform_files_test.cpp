@@ -62,7 +62,7 @@ TEST(HostPathTest, AbsolutePathsThatExistAreOperands) {
 
 TEST(ErrorCodeTest, MapsErrnoOntoTheSuiteCodes) {
   const std::pair<int, uint16_t> cases[] = {
-      {ENOTDIR, 3}, {EMFILE, 4},  {EACCES, 5},  {EPERM, 5},   {EISDIR, 5},  {ENOTEMPTY, 5},
+      {ENOTDIR, 3}, {EMFILE, 4},  {EACCES, 5},  {EPERM, 5},   {EISDIR, 5},  {ENOTEMPTY, 145},
       {EBADF, 6},   {ENOMEM, 8},  {EXDEV, 17},  {EROFS, 19},  {ENODEV, 21}, {ESPIPE, 25},
       {EBUSY, 32},  {ENOLCK, 33}, {E2BIG, 40},  {EINVAL, 44}, {ENOSPC, 45}, {EFBIG, 45},
       {EEXIST, 80}, {EPIPE, 31},
@@ -198,7 +198,7 @@ TEST(FileOperationsTest, AttributesDeleteAndRemove) {
   ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
   dir.write("sub/x", "");
   EXPECT_EQ(removeDirectory(sub.c_str()), -1);
-  EXPECT_EQ(currentError(), kErrorAccessDenied);
+  EXPECT_EQ(currentError(), kErrorDirectoryNotEmpty);
   ASSERT_EQ(deleteFile(dir.file("sub/x").c_str()), 0);
   EXPECT_EQ(removeDirectory(sub.c_str()), 0);
 }
