@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "code_page_437.h"
@@ -283,6 +285,71 @@ void StreamInput::copyTo(PagerOutput& output, FILE* outputStream) {
   }
 }
 
+namespace {
+
+// Checks bytes [from, to) of the regular file under `stream`, going on from
+// `scanner`'s state. True when nothing is wrong so far.
+bool checkPart(FILE* stream, uint64_t from, uint64_t to, Utf8Scanner& scanner) {
+  std::vector<char> block(GlimmeraPager::kBlockSize);
+  for (uint64_t at = from; at < to;) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), to - at));
+    long count = readStreamAt(stream, at, block.data(), want);
+    if (count <= 0) return false;
+    if (!scanner.take(block.data(), static_cast<size_t>(count))) return false;
+    at += static_cast<uint64_t>(count);
+  }
+  return true;
+}
+
+// A large file is checked in parts side by side, as many as the processor
+// runs at once (up to four), each on a thread of its own reading its part:
+// the check before the first byte goes out then takes a fraction of the
+// time of the copy behind it. Parts meet where a character begins (any byte
+// that continues none); where four bytes in a row continue one, the bytes
+// cannot be UTF-8.
+constexpr uint64_t kCheckInParts = 1 << 20;
+constexpr unsigned kMostParts = 4;
+
+bool checkInParts(FILE* stream, uint64_t from, uint64_t length, Utf8Scanner& scanner) {
+  unsigned parts = std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
+  std::vector<uint64_t> starts(parts + 1);
+  starts[0] = from;
+  starts[parts] = from + length;
+  for (unsigned part = 1; part < parts; ++part) {
+    uint64_t nominal = from + length / parts * part;
+    char bytes[4];
+    long count = readStreamAt(stream, nominal, bytes, sizeof bytes);
+    long begin = 0;
+    while (begin < count && (static_cast<uint8_t>(bytes[begin]) & 0xC0) == 0x80) ++begin;
+    if (begin == count) return false;
+    starts[part] = nominal + static_cast<uint64_t>(begin);
+  }
+  std::vector<Utf8Scanner> scanners(parts);
+  scanners[0] = scanner;
+  std::vector<uint8_t> valid(parts, 0);
+  auto check = [&](unsigned part) {
+    valid[part] = checkPart(stream, starts[part], starts[part + 1], scanners[part]) &&
+                  scanners[part].complete();
+  };
+  std::vector<std::thread> threads;
+  for (unsigned part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(check, part);
+    } catch (const std::system_error&) {
+      check(part);  // no thread to be had: checked here
+    }
+  }
+  check(0);
+  for (std::thread& thread : threads) thread.join();
+  scanner = scanners[parts - 1];
+  for (uint8_t ok : valid) {
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 InputCoding StreamInput::coding() {
   Utf8Scanner scanner;
   if (!scanner.take(held_.data() + heldOffset_, held_.size() - heldOffset_)) {
@@ -290,6 +357,11 @@ InputCoding StreamInput::coding() {
   }
   off_t start = streamIsRegularFile(stream_) ? ftello(stream_) : -1;
   if (start < 0) return InputCoding::kUntilBad;
+  if (unread_ != UINT64_MAX && unread_ >= kCheckInParts) {
+    bool valid = checkInParts(stream_, static_cast<uint64_t>(start), unread_, scanner) &&
+                 scanner.complete();
+    return valid ? InputCoding::kAsIs : InputCoding::kCp437;
+  }
   std::vector<char> buffer(GlimmeraPager::kBlockSize);
   bool valid = true;
   uint64_t left = unread_;

@@ -678,6 +678,51 @@ TEST(Utf8ScannerTest, TheVectorCheckJudgesAsTheAutomatonAtEveryPlace) {
   }
 }
 
+// A large file is checked in parts side by side, the parts meeting inside
+// characters as it happens: every character across a meeting point is
+// good, and a bad byte at or beside any meeting point (for two, three or
+// four parts) is found.
+TEST(Utf8ScannerTest, ALargeFileCheckedInPartsIsJudgedWhole) {
+  const std::string pattern = "a\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80";  // 10 bytes
+  const size_t size = (3 << 19) + 7;
+  TempDir dir;
+  std::string text = repeated(pattern, size - size % pattern.size());
+  std::string path = dir.write("big.txt", text);
+  RunOptions options;
+  options.workingDirectory = dir.path();
+  options.environment = {{"LC_ALL", "C.UTF-8"}};
+  // Into a file: the output's start tells how the input was judged.
+  auto show = [&] {
+    runProgram("/bin/sh", {"-c", "exec \"$0\" big.txt > out.txt", programPath("glimmera")},
+               options);
+    return TempDir::read(dir.file("out.txt"));
+  };
+  EXPECT_TRUE(show() == text) << "valid UTF-8 changed";
+
+  // The parts cover what the first block (the prime) leaves.
+  const size_t first = GlimmeraPager::kBlockSize;
+  std::vector<size_t> places;
+  for (size_t parts : {2, 3, 4}) {
+    for (size_t part = 1; part < parts; ++part) {
+      size_t nominal = first + (text.size() - first) / parts * part;
+      for (size_t at = nominal - 3; at <= nominal + 3; ++at) places.push_back(at);
+    }
+  }
+  places.push_back(text.size() - 1);
+  int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  for (size_t at : places) {
+    SCOPED_TRACE(at);
+    // A continuation byte where a character begins, or an 'a' where one continues.
+    char bad = (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80 ? 'a' : '\x80';
+    ASSERT_EQ(pwrite(fd, &bad, 1, off_t(at)), 1);
+    const std::string asCp437 = "a\u251c\u2310";  // "a\xc3\xa9" as code page 437
+    EXPECT_EQ(show().compare(0, asCp437.size(), asCp437), 0) << "not taken as code page 437";
+    ASSERT_EQ(pwrite(fd, &text[at], 1, off_t(at)), 1);
+  }
+  close(fd);
+}
+
 std::string helpScreen(char switchChar, char sSign) {
   return std::string("GLIMMERA V1.00 View ANSI files.\n") +
          "Copyright (c) 1993 The Brindle Tool Suite authors.\n\n"

@@ -32,6 +32,12 @@ long readAvailable(FILE* stream, char* buffer, size_t size);
 // number set) when they cannot be read.
 bool readStreamEnd(FILE* stream, char* buffer, size_t size, uint64_t& remaining);
 
+// Reads up to `size` bytes of the regular file under `stream` from `offset`
+// (counted from the file's start) without moving the stream, so that
+// several threads may read one file at once. Returns the number of bytes,
+// 0 at the end, or -1 with the current error number set.
+long readStreamAt(FILE* stream, uint64_t offset, char* buffer, size_t size);
+
 // ---------------------------------------------------------------- keyboard locks
 
 // The shift-state bits of the lock keys, as in the BIOS keyboard flag byte.

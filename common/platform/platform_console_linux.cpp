@@ -71,6 +71,14 @@ bool readStreamEnd(FILE* stream, char* buffer, size_t size, uint64_t& remaining)
   return true;
 }
 
+long readStreamAt(FILE* stream, uint64_t offset, char* buffer, size_t size) {
+  for (;;) {
+    ssize_t count = pread(fileno(stream), buffer, size, static_cast<off_t>(offset));
+    if (count >= 0) return static_cast<long>(count);
+    if (errno != EINTR) return setErrorFromErrno();
+  }
+}
+
 // ---------------------------------------------------------------- keyboard locks
 
 namespace {
