@@ -1,7 +1,5 @@
 // TOGGLARY: sets, clears or toggles Num Lock, Caps Lock and Scroll Lock.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "exit_status.h"
 #include "platform/platform_console.h"
@@ -18,36 +16,8 @@ namespace {
 
 // Says why no keyboard was reached: each place tried, in the order tried.
 void reportNothingReached(const KeyboardSearch& search) {
-  fprintf(stderr, togglary::kCannotRead, togglary::kNothingReached);
-  fputs(search.hasTerminal ? togglary::kNotAConsole : togglary::kNoTerminal, stderr);
-  switch (search.display) {
-    case DisplayProblem::kNotNamed:
-      fputs(togglary::kNoDisplayNamed, stderr);
-      break;
-    case DisplayProblem::kNoLibrary:
-      fprintf(stderr, togglary::kNoXLibrary, search.displayName, search.libraryError);
-      break;
-    case DisplayProblem::kCannotOpen:
-      fprintf(stderr, togglary::kDisplayCannotOpen, search.displayName);
-      break;
-    case DisplayProblem::kNoKeyboardExtension:
-      fprintf(stderr, togglary::kNoKeyboardExtension, search.displayName);
-      break;
-    case DisplayProblem::kNoAnswer:
-      fprintf(stderr, togglary::kDisplayNoAnswer, search.displayName, search.displayWaitSeconds);
-      break;
-    case DisplayProblem::kNone:
-      break;
-  }
-  if (search.console == ConsoleProblem::kCannotOpen) {
-    fprintf(stderr, togglary::kConsoleCannotOpen, strerror(search.consoleError));
-    if (search.consoleError == EACCES || search.consoleError == EPERM) {
-      fputs(togglary::kConsoleHint, stderr);
-    }
-  } else if (search.console == ConsoleProblem::kHeldByDisplayServer) {
-    fputs(togglary::kConsoleHeld, stderr);
-  }
-  if (search.wayland) fputs(togglary::kWaylandTried, stderr);
+  fprintf(stderr, togglary::kCannotRead, search.notReached.c_str());
+  fputs(search.placesTried.c_str(), stderr);
 }
 
 // Writes the new states and reads them back: a keyboard that keeps a state
@@ -102,12 +72,10 @@ int main(int argc, char** argv) {
     const uint16_t wanted = shiftStateWithSwitches(shiftState, switches);
     if (!writeLocks(*locks, wanted)) noteFailure();
     // Someone logged in remotely as root would take the change for their own.
-    if (search.onForegroundConsole && wanted != shiftState) {
-      fprintf(stderr, togglary::kConsoleChanged, search.consoleName);
+    if (!search.afterChange.empty() && wanted != shiftState) {
+      fprintf(stderr, togglary::kKeyboardNote, search.afterChange.c_str());
     }
-    if (search.onDisplay && search.wayland) {
-      fprintf(stderr, togglary::kWaylandNote, search.displayName);
-    }
+    if (!search.afterWrite.empty()) fprintf(stderr, togglary::kKeyboardNote, search.afterWrite.c_str());
   }
   if (!failureNoted() && commandLine.argCount != 0) putDiagnostic(togglary::kExtraneous);
   return finishRun();

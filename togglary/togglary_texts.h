@@ -22,34 +22,8 @@ constexpr char kCannotWrite[] = "togglary: the keyboard lock states cannot be wr
 constexpr char kNotTaken[] = "togglary: the keyboard kept its %s state as it was\n";
 constexpr const char* kLockNames[] = {"Scroll Lock", "Num Lock", "Caps Lock"};
 
-// Where no keyboard was reached: the reason, then one line for each place
-// tried, in the order tried.
-constexpr char kNothingReached[] = "neither a console keyboard nor an X display was reached";
-constexpr char kNoTerminal[] = "  There is no controlling terminal.\n";
-constexpr char kNotAConsole[] = "  The terminal is not a Linux virtual console.\n";
-constexpr char kNoDisplayNamed[] = "  No X display is named (DISPLAY is not set).\n";
-constexpr char kNoXLibrary[] = "  The X library for the display \"%s\" cannot be loaded: %s.\n";
-constexpr char kDisplayCannotOpen[] = "  The X display \"%s\" cannot be opened.\n";
-constexpr char kNoKeyboardExtension[] = "  The X display \"%s\" has no X keyboard extension.\n";
-constexpr char kDisplayNoAnswer[] =
-    "  The X display \"%s\" took the connection but did not answer within %d seconds.\n";
-constexpr char kConsoleCannotOpen[] = "  The console on screen (/dev/tty0) cannot be opened: %s.\n";
-constexpr char kConsoleHint[] =
-    "  Only root may change it from another terminal: run togglary at a virtual console,\n"
-    "  in an X session, or as root.\n";
-constexpr char kConsoleHeld[] =
-    "  The console on screen (/dev/tty0) is held by a display server, which ignores its flags.\n";
-constexpr char kWaylandTried[] =
-    "  WAYLAND_DISPLAY is set: Wayland gives programs no common way to change the lock\n"
-    "  states; through XWayland (the display in DISPLAY) only X programs see them.\n";
-// Said on standard error after a change made on the console on screen, which
-// is not the user's own terminal (a remote login as root, a job without one).
-constexpr char kConsoleChanged[] =
-    "togglary: the lock states were changed on the keyboard of the console on screen (%s),\n"
-    "  not on a terminal of this session.\n";
-// Said on standard error after a change made through XWayland.
-constexpr char kWaylandNote[] =
-    "togglary: WAYLAND_DISPLAY is set: the lock states were changed on the X display \"%s\"\n"
-    "  (XWayland), which only X programs see.\n";
+// What the host says about the keyboard it reached, after a change: where
+// the states went is not where the user may look.
+constexpr char kKeyboardNote[] = "togglary: %s";
 
 }  // namespace togglary

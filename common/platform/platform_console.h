@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/terminal.h"  // consoleWriteRaw, consoleUsesUtf8
 
@@ -58,42 +59,25 @@ class KeyboardLocks {
   virtual bool write(uint16_t shiftState, const char*& reason) = 0;
 };
 
-// Why the console on screen (/dev/tty0) was not taken.
-enum class ConsoleProblem : uint8_t {
-  kNone,
-  kCannotOpen,            // it could not be opened: `KeyboardSearch::consoleError`
-  kHeldByDisplayServer,   // a display server shows graphics there and ignores its flags
-};
-
-// Why the X display in DISPLAY was not taken.
-enum class DisplayProblem : uint8_t {
-  kNone,
-  kNotNamed,              // DISPLAY is not set
-  kNoLibrary,             // libX11 cannot be loaded: `KeyboardSearch::libraryError`
-  kCannotOpen,            // no connection to the display
-  kNoKeyboardExtension,   // the server has no X keyboard extension
-  kNoAnswer,              // it took the connection and did not answer in time
-};
-
-// Where findKeyboardLocks looked and what it found at each place.
+// What the search for a keyboard has to say besides the keyboard it found,
+// in the host's own words: each text ends with a line end where it is said
+// on lines of its own, and none names the program.
 struct KeyboardSearch {
-  bool hasTerminal = false;      // there is a controlling terminal (not a virtual console)
-  ConsoleProblem console = ConsoleProblem::kNone;
-  int consoleError = 0;          // the error number for kCannotOpen
-  DisplayProblem display = DisplayProblem::kNone;
-  const char* displayName = "";  // DISPLAY as set
-  const char* libraryError = ""; // the loader's reason for kNoLibrary
-  bool wayland = false;          // WAYLAND_DISPLAY is set
-  int displayWaitSeconds = 0;    // how long kNoAnswer waited
-  bool onDisplay = false;        // the locks found are the X display's
-  // The locks found are those of the console on screen, which is not the
-  // user's own terminal; consoleName names it (/dev/ttyN, or /dev/tty0).
-  bool onForegroundConsole = false;
-  char consoleName[24] = "/dev/tty0";
+  // No keyboard was reached: why (the reason of the line that says that the
+  // lock states cannot be read), and a line or more, indented by two spaces,
+  // for each place tried, in the order tried.
+  std::string notReached;
+  std::string placesTried;
+  // Said after the lock states were written: they went somewhere other than
+  // where the user may look for them.
+  std::string afterWrite;
+  // Said after the lock states changed: the keyboard is not the user's own.
+  std::string afterChange;
 };
 
-// The keyboard whose lock states are changed, tried in this order: the
-// controlling terminal when it is a Linux virtual console; the X display
+// The keyboard whose lock states are changed, the one the host reaches; on
+// Linux tried in this order: the controlling terminal when it is a virtual
+// console; the X display
 // named by DISPLAY, through the X keyboard extension (libX11 is loaded only
 // then); the console on screen (/dev/tty0) when it shows text, not a display
 // server's graphics. Returns nullptr when none can be reached; `search` says

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/platform_internal_linux.h"
@@ -89,7 +92,7 @@ namespace {
 class ConsoleKeyboardLocks : public KeyboardLocks {
  public:
   // Takes the controlling terminal when it is a virtual console.
-  bool openTerminal(KeyboardSearch& search) {
+  bool openTerminal(LinuxKeyboardSearch& search) {
     int tty = consoleDescriptor();
     search.hasTerminal = tty >= 0;
     if (tty < 0 || !isVirtualConsole(tty)) return false;
@@ -100,7 +103,7 @@ class ConsoleKeyboardLocks : public KeyboardLocks {
   // Takes the console on screen, /dev/tty0 (usually root's only), when it
   // shows text: a display server that holds it (graphics mode) ignores its
   // flags, so changing them there would change nothing a user sees.
-  bool openForeground(KeyboardSearch& search) {
+  bool openForeground(LinuxKeyboardSearch& search) {
     int fd = ::open("/dev/tty0", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) fd = ::open("/dev/tty0", O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -161,7 +164,80 @@ class ConsoleKeyboardLocks : public KeyboardLocks {
 
 }  // namespace
 
-KeyboardLocks* findKeyboardLocks(KeyboardSearch& search) {
+namespace {
+
+// The search's report, in this host's words.
+constexpr char kNothingReached[] = "neither a console keyboard nor an X display was reached";
+constexpr char kNoTerminal[] = "  There is no controlling terminal.\n";
+constexpr char kNotAConsole[] = "  The terminal is not a Linux virtual console.\n";
+constexpr char kNoDisplayNamed[] = "  No X display is named (DISPLAY is not set).\n";
+constexpr char kNoXLibrary[] = "  The X library for the display \"%s\" cannot be loaded: %s.\n";
+constexpr char kDisplayCannotOpen[] = "  The X display \"%s\" cannot be opened.\n";
+constexpr char kNoKeyboardExtension[] = "  The X display \"%s\" has no X keyboard extension.\n";
+constexpr char kDisplayNoAnswer[] =
+    "  The X display \"%s\" took the connection but did not answer within %d seconds.\n";
+constexpr char kConsoleCannotOpen[] = "  The console on screen (/dev/tty0) cannot be opened: %s.\n";
+constexpr char kConsoleHint[] =
+    "  Only root may change it from another terminal: run togglary at a virtual console,\n"
+    "  in an X session, or as root.\n";
+constexpr char kConsoleHeld[] =
+    "  The console on screen (/dev/tty0) is held by a display server, which ignores its flags.\n";
+constexpr char kWaylandTried[] =
+    "  WAYLAND_DISPLAY is set: Wayland gives programs no common way to change the lock\n"
+    "  states; through XWayland (the display in DISPLAY) only X programs see them.\n";
+// After a change made on the console on screen, which is not the user's own
+// terminal (a remote login as root, a job without one).
+constexpr char kConsoleChanged[] =
+    "the lock states were changed on the keyboard of the console on screen (%s),\n"
+    "  not on a terminal of this session.\n";
+// After a change made through XWayland.
+constexpr char kWaylandNote[] =
+    "WAYLAND_DISPLAY is set: the lock states were changed on the X display \"%s\"\n"
+    "  (XWayland), which only X programs see.\n";
+
+template <typename... Arguments>
+void append(std::string& text, const char* format, Arguments... arguments) {
+  const int length = snprintf(nullptr, 0, format, arguments...);
+  if (length <= 0) return;
+  const size_t start = text.size();
+  text.resize(start + static_cast<size_t>(length) + 1);
+  snprintf(text.data() + start, static_cast<size_t>(length) + 1, format, arguments...);
+  text.pop_back();
+}
+
+// Each place tried, in the order tried, and why it was not taken.
+std::string placesTried(const LinuxKeyboardSearch& search) {
+  std::string places = search.hasTerminal ? kNotAConsole : kNoTerminal;
+  switch (search.display) {
+    case DisplayProblem::kNotNamed:
+      places += kNoDisplayNamed;
+      break;
+    case DisplayProblem::kNoLibrary:
+      append(places, kNoXLibrary, search.displayName, search.libraryError);
+      break;
+    case DisplayProblem::kCannotOpen:
+      append(places, kDisplayCannotOpen, search.displayName);
+      break;
+    case DisplayProblem::kNoKeyboardExtension:
+      append(places, kNoKeyboardExtension, search.displayName);
+      break;
+    case DisplayProblem::kNoAnswer:
+      append(places, kDisplayNoAnswer, search.displayName, search.displayWaitSeconds);
+      break;
+    case DisplayProblem::kNone:
+      break;
+  }
+  if (search.console == ConsoleProblem::kCannotOpen) {
+    append(places, kConsoleCannotOpen, strerror(search.consoleError));
+    if (search.consoleError == EACCES || search.consoleError == EPERM) places += kConsoleHint;
+  } else if (search.console == ConsoleProblem::kHeldByDisplayServer) {
+    places += kConsoleHeld;
+  }
+  if (search.wayland) places += kWaylandTried;
+  return places;
+}
+
+KeyboardLocks* searchKeyboards(LinuxKeyboardSearch& search) {
   static ConsoleKeyboardLocks console;
   if (console.openTerminal(search)) return &console;
   const char* wayland = getenv("WAYLAND_DISPLAY");
@@ -173,4 +249,20 @@ KeyboardLocks* findKeyboardLocks(KeyboardSearch& search) {
   if (search.display == DisplayProblem::kNoAnswer) return nullptr;
   if (console.openForeground(search)) return &console;
   return nullptr;
+}
+
+}  // namespace
+
+KeyboardLocks* findKeyboardLocks(KeyboardSearch& report) {
+  LinuxKeyboardSearch search;
+  KeyboardLocks* locks = searchKeyboards(search);
+  report = KeyboardSearch();
+  if (locks == nullptr) {
+    report.notReached = kNothingReached;
+    report.placesTried = placesTried(search);
+    return nullptr;
+  }
+  if (search.onForegroundConsole) append(report.afterChange, kConsoleChanged, search.consoleName);
+  if (search.onDisplay && search.wayland) append(report.afterWrite, kWaylandNote, search.displayName);
+  return locks;
 }

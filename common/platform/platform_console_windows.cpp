@@ -112,6 +112,6 @@ class SessionKeyboardLocks : public KeyboardLocks {
 
 KeyboardLocks* findKeyboardLocks(KeyboardSearch& search) {
   static SessionKeyboardLocks locks;
-  search.hasTerminal = consoleDescriptor() >= 0;
+  search = KeyboardSearch();
   return &locks;
 }

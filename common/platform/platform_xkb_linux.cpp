@@ -92,7 +92,7 @@ class DisplayKeyboardLocks : public KeyboardLocks {
   }
 
   // Connects to the display in DISPLAY; false with the problem noted.
-  bool open(KeyboardSearch& search) {
+  bool open(LinuxKeyboardSearch& search) {
     const char* name = getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
       search.display = DisplayProblem::kNotNamed;
@@ -219,7 +219,7 @@ class DisplayKeyboardLocks : public KeyboardLocks {
 
 }  // namespace
 
-KeyboardLocks* displayKeyboardLocks(KeyboardSearch& search) {
+KeyboardLocks* displayKeyboardLocks(LinuxKeyboardSearch& search) {
   static DisplayKeyboardLocks locks;
   return locks.open(search) ? &locks : nullptr;
 }
