@@ -46,12 +46,13 @@ volatile sig_atomic_t otherCharacterSet = 0;  // G0 is not ASCII (ESC ( 0: line 
 volatile sig_atomic_t shiftedOut = 0;         // SO: G1 is in use
 volatile sig_atomic_t penSelected = 0;        // colours or attributes other than the default
 volatile sig_atomic_t scrollingRegion = 0;    // scrolling limited to some rows (DECSTBM)
+volatile sig_atomic_t midSequence = 0;        // the bytes end inside a sequence or string
 
 void forgetModes() {
   for (volatile sig_atomic_t& changed : modeChanged) changed = 0;
   for (volatile sig_atomic_t* flag :
        {&alternateScreen, &applicationKeypad, &otherCharacterSet, &shiftedOut, &penSelected,
-        &scrollingRegion}) {
+        &scrollingRegion, &midSequence}) {
     *flag = 0;
   }
 }
@@ -63,6 +64,7 @@ class ModeFollower {
  public:
   void take(const char* bytes, size_t length) {
     for (size_t i = 0; i < length; ++i) takeByte(static_cast<unsigned char>(bytes[i]));
+    midSequence = state_ != State::kText ? 1 : 0;
   }
 
  private:
@@ -73,24 +75,36 @@ class ModeFollower {
   static constexpr size_t kMaxParameters = 32;
 
   void takeByte(unsigned char c) {
+    // CAN and SUB end whatever is in progress; other control bytes act
+    // inside a sequence without ending it, but are text to a string.
+    if (c == kCancel || c == kSubstitute) {
+      state_ = State::kText;
+      return;
+    }
+    bool inString = state_ == State::kString || state_ == State::kStringEscape;
+    if (c < 0x20 && c != kEsc && !inString) {
+      if (c == 0x0E) shiftedOut = 1;
+      if (c == 0x0F) shiftedOut = 0;
+      return;
+    }
     switch (state_) {
       case State::kText:
         if (c == kEsc) state_ = State::kEscape;
-        if (c == 0x0E) shiftedOut = 1;
-        if (c == 0x0F) shiftedOut = 0;
         return;
       case State::kEscape: return afterEscape(c);
       case State::kDesignate: return designate(c);
       case State::kControl: return inControl(c);
       case State::kString:
-        if (c == '\a' || c == kCancel || c == kSubstitute) state_ = State::kText;
+        if (c == '\a') state_ = State::kText;
         if (c == kEsc) state_ = State::kStringEscape;
         return;
       case State::kStringEscape:
         // ESC \ ends the string; any other ESC ends it and begins a sequence.
-        state_ = State::kEscape;
-        if (c == '\\') state_ = State::kText;
-        else afterEscape(c);
+        state_ = State::kText;
+        if (c != '\\') {
+          state_ = State::kEscape;
+          takeByte(c);
+        }
         return;
     }
   }
@@ -133,8 +147,6 @@ class ModeFollower {
   void inControl(unsigned char c) {
     if (c == kEsc) {
       state_ = State::kEscape;
-    } else if (c == kCancel || c == kSubstitute) {
-      state_ = State::kText;
     } else if (c >= '0' && c <= '9') {
       if (count_ == 0) parameters_[count_++] = 0;
       uint32_t& value = parameters_[count_ - 1];
@@ -155,7 +167,6 @@ class ModeFollower {
       if (c == 'm' && !private_) selectRendition();
       if (c == 'r' && !private_) setScrollingRegion();
     }
-    // Other control bytes act inside a sequence without ending it.
   }
 
   void setModes(bool on) {
@@ -227,7 +238,10 @@ size_t takeTerminalModesReset(char (&out)[kTerminalModesResetSize]) {
     while (count > 0 && used < kTerminalModesResetSize) out[used++] = digits[--count];
     add(on ? "h" : "l");
   };
-  // Back to the normal screen first: leaving 1049 also restores the cursor
+  // A sequence or string left unfinished is cancelled first (CAN), or the
+  // terminal would take what follows as the rest of it.
+  if (midSequence != 0) add("\x18");
+  // Back to the normal screen: leaving 1049 also restores the cursor
   // and the pen noted when the program switched to it.
   if (alternateScreen != 0) addMode(static_cast<uint32_t>(alternateScreen), true, false);
   // The whole screen scrolls again; setting that sends the cursor home, so

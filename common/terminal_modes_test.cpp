@@ -43,6 +43,11 @@ TEST(TerminalModesTest, SwitchesOffWhatTheBytesLeftOnWhereverTheyAreCut) {
       {"\x1b[>4;1m", ""},
       {"\x1b[?1049\x18h", ""},
       {"\x1b[?10\x1b[?25l", "\x1b[?25h"},
+      {"\x1b(\x0e" "0", "\x1b(B\x0f"},  // a control byte acts inside a sequence
+      // Cut short at the end: cancelled, so that the terminal does not take
+      // what follows (the shell's prompt) as the rest.
+      {"\x1b]0;no end", "\x18"},
+      {"\x1b[?25l\x1b[?10", "\x18\x1b[?25h"},
   };
   for (const Case& test : cases) {
     for (size_t cut = 0; cut <= test.sent.size(); ++cut) {
