@@ -1,5 +1,6 @@
-// The host layer's directory search, the walk through a tree by directory
-// descriptors, and local time on Linux.
+// The host layer's reading of a directory, the walk through a tree by
+// directory descriptors, and local time on Linux (the DOS directory search on
+// top of them is in directory_search.cpp).
 //
 // A reading goes through a directory's own descriptor and fetches an entry's
 // status (statx, relative to that descriptor, never following a symbolic
@@ -25,15 +26,7 @@ using PackedDateMemo = DirectoryListing::PackedDate;
 
 namespace {
 
-constexpr int kMaxSearches = 128;
 constexpr uint16_t kAttrNeedInclude = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
-
-struct OpenSearch {
-  bool open = false;
-  DirectoryListing listing;
-};
-
-OpenSearch searches[kMaxSearches];
 
 bool wanted(uint16_t attributes, uint16_t include) {
   if ((include & kFindDirectoriesOnly) && !(attributes & kAttrDirectory)) return false;
@@ -116,25 +109,6 @@ bool kindFromDirectory(const dirent& found, uint16_t& attributes) {
   }
   attributes = attributesOf(type, true, found.d_name);
   return true;
-}
-
-// The first entry from `listing` on whose status is known; false at the end
-// (a reading that failed ends the search as its end would).
-bool nextExamined(DirectoryListing& listing, FindEntry& entry) {
-  while (listing.next(entry) == 1) {
-    if (listing.examine(entry) == 0) return true;
-  }
-  return false;
-}
-
-void release(OpenSearch& search) {
-  search.listing.close();
-  search.open = false;
-}
-
-OpenSearch* openSearch(int handle) {
-  if (handle < 0 || handle >= kMaxSearches || !searches[handle].open) return nullptr;
-  return &searches[handle];
 }
 
 // The error code for a directory that could not be opened by path: a missing
@@ -315,63 +289,7 @@ int DirectoryChain::leave() {
   return result;
 }
 
-// ---------------------------------------------------------------- the DOS directory search
-
-int findFirst(const char* pathAndPattern, uint16_t include, int& handle, FindEntry& entry) {
-  std::string host;
-  if (!hostPath(pathAndPattern, host)) return -1;
-  const size_t slash = host.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
-
-  int slot = 0;
-  while (slot < kMaxSearches && searches[slot].open) ++slot;
-  if (slot == kMaxSearches) {
-    setCurrentError(kErrorTooManySearches);
-    return -1;
-  }
-
-  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    setCurrentError(directoryOpenError(errno));
-    return -1;
-  }
-  OpenSearch& search = searches[slot];
-  const std::string form = slash == std::string::npos ? host : host.substr(slash + 1);
-  const int opened = search.listing.open(fd, form.c_str(), include);
-  close(fd);
-  if (opened != 0) return -1;
-  search.open = true;
-  if (!nextExamined(search.listing, entry)) {
-    release(search);
-    setCurrentError(kErrorFileNotFound);
-    return -1;
-  }
-  handle = slot;
-  return 0;
-}
-
-int findNext(int handle, FindEntry& entry) {
-  OpenSearch* search = openSearch(handle);
-  if (search == nullptr) {
-    setCurrentError(kErrorSearchNotOpen);
-    return -1;
-  }
-  if (!nextExamined(search->listing, entry)) {
-    setCurrentError(kErrorNoMoreFiles);
-    return -1;
-  }
-  return 0;
-}
-
-int findClose(int handle) {
-  OpenSearch* search = openSearch(handle);
-  if (search == nullptr) {
-    setCurrentError(kErrorSearchNotOpen);
-    return -1;
-  }
-  release(*search);
-  return 0;
-}
+// ---------------------------------------------------------------- attributes
 
 uint16_t attributesOf(mode_t type, bool ownerMayWrite, const char* name) {
   uint16_t attributes = 0;

@@ -1,4 +1,5 @@
-// The host layer's directory search and the walk of a tree on Windows: each
+// The host layer's reading of a directory and the walk of a tree on Windows
+// (the DOS directory search on top of them is in directory_search.cpp): each
 // directory is read through its handle, and every directory below the start
 // of a walk is opened relative to the handle of the one above, never through
 // a reparse point (a symbolic link or junction is reported as itself).
@@ -19,18 +20,9 @@ using PackedDateMemo = DirectoryListing::PackedDate;
 
 namespace {
 
-constexpr int kMaxSearches = 128;
 constexpr uint16_t kAttrNeedInclude = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
 // Room for a reading of the directory's entries at a time.
 constexpr size_t kListingBuffer = 64 * 1024;
-
-struct OpenSearch {
-  bool open = false;
-  DirectoryListing listing;
-  HANDLE directory = INVALID_HANDLE_VALUE;
-};
-
-OpenSearch searches[kMaxSearches];
 
 // One reading's state: the entries the system gave in the last call, and
 // where the next one starts.
@@ -113,26 +105,6 @@ bool nextSystemEntry(ListingState& state, FILE_ID_BOTH_DIR_INFO*& found) {
     state.filled = true;
     state.next = 0;
   }
-}
-
-// The first entry from `listing` whose data are known; false at the end.
-bool nextExamined(DirectoryListing& listing, FindEntry& entry) {
-  while (listing.next(entry) == 1) {
-    if (listing.examine(entry) == 0) return true;
-  }
-  return false;
-}
-
-void release(OpenSearch& search) {
-  search.listing.close();
-  if (search.directory != INVALID_HANDLE_VALUE) CloseHandle(search.directory);
-  search.directory = INVALID_HANDLE_VALUE;
-  search.open = false;
-}
-
-OpenSearch* openSearch(int handle) {
-  if (handle < 0 || handle >= kMaxSearches || !searches[handle].open) return nullptr;
-  return &searches[handle];
 }
 
 // Opens a directory by path for reading its entries; a missing one, or a
@@ -366,72 +338,4 @@ int DirectoryChain::leave() {
   CloseHandle(child);
   if (result != 0) closeAll();
   return result;
-}
-
-// ---------------------------------------------------------------- the DOS directory search
-
-int findFirst(const char* pathAndPattern, uint16_t include, int& handle, FindEntry& entry) {
-  std::string host;
-  if (!hostPath(pathAndPattern, host)) return -1;
-  // The directory part ends at the last separator; "X:name" searches the
-  // current directory of drive X.
-  size_t separator = host.rfind('\\');
-  std::string directory;
-  std::string form;
-  if (separator == std::string::npos) {
-    const bool drive = host.size() >= 2 && host[1] == ':';
-    directory = drive ? host.substr(0, 2) + "." : ".";
-    form = drive ? host.substr(2) : host;
-  } else {
-    directory = host.substr(0, separator + 1);
-    form = host.substr(separator + 1);
-  }
-
-  int slot = 0;
-  while (slot < kMaxSearches && searches[slot].open) ++slot;
-  if (slot == kMaxSearches) {
-    setCurrentError(kErrorTooManySearches);
-    return -1;
-  }
-  std::wstring system;
-  if (!systemPath(directory.c_str(), system)) return -1;
-  const HANDLE directoryHandle = openDirectory(system);
-  if (directoryHandle == INVALID_HANDLE_VALUE) return -1;
-  OpenSearch& search = searches[slot];
-  search.directory = directoryHandle;
-  if (search.listing.open(descriptorFromHandle(directoryHandle), form.c_str(), include) != 0) {
-    release(search);
-    return -1;
-  }
-  search.open = true;
-  if (!nextExamined(search.listing, entry)) {
-    release(search);
-    setCurrentError(kErrorFileNotFound);
-    return -1;
-  }
-  handle = slot;
-  return 0;
-}
-
-int findNext(int handle, FindEntry& entry) {
-  OpenSearch* search = openSearch(handle);
-  if (search == nullptr) {
-    setCurrentError(kErrorSearchNotOpen);
-    return -1;
-  }
-  if (!nextExamined(search->listing, entry)) {
-    setCurrentError(kErrorNoMoreFiles);
-    return -1;
-  }
-  return 0;
-}
-
-int findClose(int handle) {
-  OpenSearch* search = openSearch(handle);
-  if (search == nullptr) {
-    setCurrentError(kErrorSearchNotOpen);
-    return -1;
-  }
-  release(*search);
-  return 0;
 }
