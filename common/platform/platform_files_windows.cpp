@@ -69,7 +69,7 @@ uint16_t errorCodeFromSystem(DWORD error) {
     case ERROR_INVALID_NAME: return kErrorPathNotFound;
     case ERROR_BAD_PATHNAME: return kErrorPathNotFound;
     case ERROR_ALREADY_EXISTS: return kErrorAlreadyExists;
-    case ERROR_DIR_NOT_EMPTY: return kErrorAccessDenied;
+    case ERROR_DIR_NOT_EMPTY: return kErrorDirectoryNotEmpty;
     case ERROR_NOT_ENOUGH_QUOTA: return kErrorNoMemory;
     case ERROR_DISK_FULL: return kErrorNoSpace;
     case ERROR_FILE_TOO_LARGE: return kErrorNoSpace;
@@ -105,7 +105,8 @@ uint16_t errorCodeFromErrno(int errnoValue, const char* path) {
     }
     case ENOTDIR: case ENAMETOOLONG: return kErrorPathNotFound;
     case EMFILE: case ENFILE: return kErrorTooManyOpenFiles;
-    case EACCES: case EPERM: case EISDIR: case ENOTEMPTY: return kErrorAccessDenied;
+    case EACCES: case EPERM: case EISDIR: return kErrorAccessDenied;
+    case ENOTEMPTY: return kErrorDirectoryNotEmpty;
     case EBADF: return kErrorBadHandle;
     case ENOMEM: return kErrorNoMemory;
     case EXDEV: return 17;

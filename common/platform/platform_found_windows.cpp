@@ -94,6 +94,15 @@ int deleteFoundEntry(int directory, const char* name, bool isDirectory) {
   return marked ? 0 : -1;
 }
 
+int checkFoundEntryDeletable(int directory, const char* name) {
+  // The system says by granting the right to delete, without deleting.
+  const HANDLE entry = openRelative(handleFromDescriptor(directory), wideFromUtf8(name).c_str(),
+                                    DELETE | FILE_READ_ATTRIBUTES, kShareAll, 0);
+  if (entry == INVALID_HANDLE_VALUE) return -1;
+  CloseHandle(entry);
+  return 0;
+}
+
 int setFoundAttributes(int directory, const char* name, uint16_t attributes) {
   const HANDLE entry = openRelative(handleFromDescriptor(directory), wideFromUtf8(name).c_str(),
                                     FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, 0);
