@@ -66,6 +66,25 @@ bool readStreamEnd(FILE* stream, char* buffer, size_t size, uint64_t& remaining)
   return true;
 }
 
+long readStreamAt(FILE* stream, uint64_t offset, char* buffer, size_t size) {
+  // A read at a given place moves the position of the handle it goes
+  // through: each read takes a handle of its own on the same file, so that
+  // neither the stream nor another thread's read is moved.
+  const HANDLE own = ReOpenFile(streamHandle(stream), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (own == INVALID_HANDLE_VALUE) return setErrorFromSystem();
+  OVERLAPPED place = {};
+  place.Offset = static_cast<DWORD>(offset);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD count = 0;
+  const bool read = ReadFile(own, buffer, static_cast<DWORD>(std::min<size_t>(size, 1u << 30)), &count, &place);
+  const DWORD error = GetLastError();
+  CloseHandle(own);
+  if (read || error == ERROR_HANDLE_EOF) return read ? static_cast<long>(count) : 0;
+  setCurrentError(errorCodeFromSystem(error));
+  return -1;
+}
+
 // ---------------------------------------------------------------- keyboard locks
 
 namespace {
