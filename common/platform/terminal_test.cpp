@@ -5,75 +5,98 @@
 #include <csignal>
 #include <string>
 #include <termios.h>
+#include <vector>
 #include <unistd.h>
 
 #include "testing/program_runner.h"
 #include "testing/pty_driver.h"
+#include "testing/shown_lines.h"
 
 namespace {
 
+// The key probe prints one line for each code it reads; the tests look at
+// the lines the terminal shows. Its screen is tall enough that none of them
+// scrolls away.
+constexpr int kProbeRows = 60;
+constexpr int kProbeColumns = 80;
+PtyOptions probeTerminal() {
+  PtyOptions options;
+  options.rows = kProbeRows;
+  options.columns = kProbeColumns;
+  return options;
+}
+
 struct KeyCase {
   std::string typed;
-  const char* codes;
+  std::vector<std::string> codes;
 };
+
+// Starts the probe (with `mode`) and waits until it reads keys.
+::testing::AssertionResult startProbe(PtyDriver& pty, ShownLines& shown, const std::string& mode = "") {
+  if (!pty.start("key_probe", mode.empty() ? std::vector<std::string>{} : std::vector<std::string>{mode},
+                 probeTerminal())) {
+    return ::testing::AssertionFailure() << pty.error();
+  }
+  if (!shown.waitForLines({"ready"})) return ::testing::AssertionFailure() << "no ready line";
+  if (!pty.waitForKeyMode()) return ::testing::AssertionFailure() << "no key mode";
+  return ::testing::AssertionSuccess();
+}
 
 TEST(KeyboardTest, DecodesKeysAsTwoCodeKeysAndDropsTerminalReplies) {
   const KeyCase cases[] = {
-      {"a", "key 97\r\n"},
-      {"\r", "key 13\r\n"},
-      {"\n", "key 13\r\n"},
-      {"\x7f", "key 8\r\n"},
-      {std::string("\0", 1), "key 0\r\nkey 3\r\n"},
-      {"\x1b[A", "key 224\r\nkey 72\r\n"},
-      {"\x1bOB", "key 224\r\nkey 80\r\n"},
-      {"\x1b[5~", "key 224\r\nkey 73\r\n"},
-      {"\x1b[3~", "key 224\r\nkey 83\r\n"},
-      {"\x1bOP", "key 0\r\nkey 59\r\n"},
-      {"\x1b[21~", "key 0\r\nkey 68\r\n"},
-      {"\x1b[24~", "key 0\r\nkey 134\r\n"},
-      {"\x1b[[A", "key 0\r\nkey 59\r\n"},
+      {"a", {"key 97"}},
+      {"\r", {"key 13"}},
+      {"\n", {"key 13"}},
+      {"\x7f", {"key 8"}},
+      {std::string("\0", 1), {"key 0", "key 3"}},
+      {"\x1b[A", {"key 224", "key 72"}},
+      {"\x1bOB", {"key 224", "key 80"}},
+      {"\x1b[5~", {"key 224", "key 73"}},
+      {"\x1b[3~", {"key 224", "key 83"}},
+      {"\x1bOP", {"key 0", "key 59"}},
+      {"\x1b[21~", {"key 0", "key 68"}},
+      {"\x1b[24~", {"key 0", "key 134"}},
+      {"\x1b[[A", {"key 0", "key 59"}},
       // Replies the terminal sends on its own are never keys.
-      {"\x1b[12;40Rx", "key 120\r\n"},
-      {"\x1b[?1;2cy", "key 121\r\n"},
-      {"\x1b[>0;95;0cz", "key 122\r\n"},
-      {"\x1b]11;rgb:0000/0000/0000\x1b\\a", "key 97\r\n"},  // a colour report, ST
-      {"\x1b]10;rgb:ffff/ffff/ffff\x07b", "key 98\r\n"},     // ended by BEL
-      {"\x1bP1$r0m\x1b\\c", "key 99\r\n"},                  // device control
-      {"\x1b_Gi=1;OK\x1b\\d", "key 100\r\n"},               // application command
-      {"\x1b^pm\x1b\\\x1bXsos\x1b\\e", "key 101\r\n"},     // privacy message, string
+      {"\x1b[12;40Rx", {"key 120"}},
+      {"\x1b[?1;2cy", {"key 121"}},
+      {"\x1b[>0;95;0cz", {"key 122"}},
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\a", {"key 97"}},  // a colour report, ST
+      {"\x1b]10;rgb:ffff/ffff/ffff\x07" "b", {"key 98"}},  // ended by BEL
+      {"\x1bP1$r0m\x1b\\c", {"key 99"}},                  // device control
+      {"\x1b_Gi=1;OK\x1b\\d", {"key 100"}},               // application command
+      {"\x1b^pm\x1b\\\x1bXsos\x1b\\e", {"key 101"}},     // privacy message, string
       // A string cut by a new sequence ends there.
-      {"\x1b]11;rgb\x1b[A", "key 224\r\nkey 72\r\n"},
+      {"\x1b]11;rgb\x1b[A", {"key 224", "key 72"}},
   };
   PtyDriver pty;
-  ASSERT_TRUE(pty.start("key_probe")) << pty.error();
-  ASSERT_TRUE(pty.waitFor("ready\r\n"));
-  ASSERT_TRUE(pty.waitForKeyMode());
+  ShownLines shown(pty, kProbeRows, kProbeColumns);
+  ASSERT_TRUE(startProbe(pty, shown));
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(c.codes);
+    SCOPED_TRACE(c.codes.front());
     ASSERT_TRUE(pty.type(c.typed));
-    std::string expected = c.codes;
-    ASSERT_TRUE(pty.waitFor(expected)) << pty.unread();
+    ASSERT_TRUE(shown.waitForLines(c.codes)) << ::testing::PrintToString(shown.untaken());
   }
   // A lone Esc is Esc once nothing follows it.
   ASSERT_TRUE(pty.type("\x1b"));
-  ASSERT_TRUE(pty.waitFor("key 27\r\n"));
+  ASSERT_TRUE(shown.waitForLines({"key 27"}));
   // Alt-] is typed by hand: nothing ends it, so it is Esc and ']'.
   ASSERT_TRUE(pty.type("\x1b]"));
-  ASSERT_TRUE(pty.waitFor("key 27\r\nkey 93\r\n"));
+  ASSERT_TRUE(shown.waitForLines({"key 27", "key 93"}));
   ASSERT_TRUE(pty.type("q"));
   EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_EQ(shown.untaken(), std::vector<std::string>{"key 113"}) << "no code more than the keys give";
 }
 
 TEST(KeyboardTest, KeyWaitingSeesKeysButNotReplies) {
   PtyDriver pty;
-  ASSERT_TRUE(pty.start("key_probe", {"wait"})) << pty.error();
-  ASSERT_TRUE(pty.waitFor("ready\r\n"));
-  ASSERT_TRUE(pty.waitForKeyMode());
+  ShownLines shown(pty, kProbeRows, kProbeColumns);
+  ASSERT_TRUE(startProbe(pty, shown, "wait"));
   ASSERT_TRUE(pty.type("\x1b[3;7R"));
-  EXPECT_EQ(pty.readUntilQuiet(300), "");
+  pty.readUntilQuiet(300);
+  EXPECT_EQ(shown.untaken(), std::vector<std::string>{});
   ASSERT_TRUE(pty.type("\x1b[B"));
-  ASSERT_TRUE(pty.waitFor("key 224\r\n"));
-  ASSERT_TRUE(pty.waitFor("key 80\r\n"));
+  ASSERT_TRUE(shown.waitForLines({"key 224", "key 80"}));
   ASSERT_TRUE(pty.type("q"));
   EXPECT_EQ(pty.waitExit(), 0);
 }
@@ -93,11 +116,10 @@ TEST(KeyboardTest, TerminalModeIsRestoredOnEveryWayOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.signalNumber) + c.probeMode);
     PtyDriver pty;
-    ASSERT_TRUE(pty.start("key_probe", {c.probeMode})) << pty.error();
-    ASSERT_TRUE(pty.waitFor("ready\r\n"));
-    ASSERT_TRUE(pty.waitForKeyMode());
+    ShownLines shown(pty, kProbeRows, kProbeColumns);
+    ASSERT_TRUE(startProbe(pty, shown, c.probeMode));
     ASSERT_TRUE(pty.type("a"));
-    ASSERT_TRUE(pty.waitFor("key 97"));
+    ASSERT_TRUE(shown.waitForLines({"key 97"}));
     termios during;
     ASSERT_TRUE(pty.terminalMode(during));
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
@@ -125,11 +147,10 @@ TEST(KeyboardTest, TerminalModeIsRestoredOnEveryWayOut) {
 
 TEST(KeyboardTest, AStoppedProgramGivesTheTerminalBackAndTakesItAgain) {
   PtyDriver pty;
-  ASSERT_TRUE(pty.start("key_probe")) << pty.error();
-  ASSERT_TRUE(pty.waitFor("ready\r\n"));
-  ASSERT_TRUE(pty.waitForKeyMode());
+  ShownLines shown(pty, kProbeRows, kProbeColumns);
+  ASSERT_TRUE(startProbe(pty, shown));
   ASSERT_TRUE(pty.type("a"));
-  ASSERT_TRUE(pty.waitFor("key 97"));
+  ASSERT_TRUE(shown.waitForLines({"key 97"}));
   // The program's group has no parent in its session here, so the kernel
   // drops the stop itself: only the mode shows that the terminal was given
   // back, and only while the program still waits in its read, which it
@@ -144,8 +165,11 @@ TEST(KeyboardTest, AStoppedProgramGivesTheTerminalBackAndTakesItAgain) {
   }
   EXPECT_NE(mode.c_lflag & ICANON, 0u);
   ASSERT_TRUE(pty.sendSignal(SIGCONT));
+  // A key typed before the mode is taken again would be echoed by the
+  // terminal itself.
+  ASSERT_TRUE(pty.waitForKeyMode());
   ASSERT_TRUE(pty.type("b"));
-  ASSERT_TRUE(pty.waitFor("key 98"));
+  ASSERT_TRUE(shown.waitForLines({"key 98"})) << ::testing::PrintToString(shown.untaken());
   ASSERT_TRUE(pty.terminalMode(mode));
   EXPECT_EQ(mode.c_lflag & ICANON, 0u);
   ASSERT_TRUE(pty.type("q"));
@@ -154,11 +178,10 @@ TEST(KeyboardTest, AStoppedProgramGivesTheTerminalBackAndTakesItAgain) {
 
 TEST(KeyboardTest, CtrlCInterruptsAndRestores) {
   PtyDriver pty;
-  ASSERT_TRUE(pty.start("key_probe")) << pty.error();
-  ASSERT_TRUE(pty.waitFor("ready\r\n"));
-  ASSERT_TRUE(pty.waitForKeyMode());
+  ShownLines shown(pty, kProbeRows, kProbeColumns);
+  ASSERT_TRUE(startProbe(pty, shown));
   ASSERT_TRUE(pty.type("a"));
-  ASSERT_TRUE(pty.waitFor("key 97"));
+  ASSERT_TRUE(shown.waitForLines({"key 97"}));
   ASSERT_TRUE(pty.type("\x03"));
   EXPECT_EQ(pty.waitExit(), 128 + SIGINT);
   termios after;

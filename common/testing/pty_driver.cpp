@@ -192,6 +192,16 @@ bool PtyDriver::waitFor(const std::string& text, int timeoutMs) {
   }
 }
 
+bool PtyDriver::waitUntil(const std::function<bool(const std::string&)>& shown, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (shown(output_)) return true;
+    int left = millisecondsLeft(deadline);
+    if (left == 0 || closed_) return false;
+    readSome(left);
+  }
+}
+
 std::string PtyDriver::readUntilQuiet(int quietMs, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!closed_) {

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ class PtyDriver {
   // read mark, then moves the mark just past it. Returns false when the
   // timeout passes or the program's side of the terminal closes first.
   bool waitFor(const std::string& text, int timeoutMs = kDefaultTimeoutMs);
+
+  // Waits until `shown` holds for what the terminal received so far (all of
+  // output()), looking again as more arrives. Returns false when the timeout
+  // passes or the program's side of the terminal closes first; the read mark
+  // stays where it is.
+  bool waitUntil(const std::function<bool(const std::string&)>& shown, int timeoutMs = kDefaultTimeoutMs);
 
   // Reads until nothing arrives for `quietMs` (or the terminal closes, or
   // `timeoutMs` passes); returns what arrived after the read mark and moves
