@@ -1,0 +1,142 @@
+// The Windows host on the real system (under wine in the tests): sharing
+// modes enforced between opens, attributes as stored, error codes, paths
+// longer than the system's short limit, and the search over them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+// A fresh directory in the system's temporary folder, removed afterwards.
+class WindowsTempDir {
+ public:
+  WindowsTempDir() {
+    path_ = (std::filesystem::temp_directory_path() / ("brindle-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) +
+                                                        "-" + std::to_string(counter_++)))
+                .string();
+    std::filesystem::create_directories(path_);
+  }
+  ~WindowsTempDir() {
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+      SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name, const std::string& contents = "") const {
+    const std::string full = path_ + "\\" + name;
+    if (FILE* out = openShared(full.c_str(), "wb,dno")) {
+      fwrite(contents.data(), 1, contents.size(), out);
+      fclose(out);
+    }
+    return full;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  std::string path_;
+};
+
+TEST(WindowsHost, SharingModesAreEnforcedBetweenOpens) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool secondOpens;
+  };
+  const Case cases[] = {
+      {"rb,drw", "rb,dno", false}, {"rb,dwr", "rb,dwr", true}, {"rb,dwr", "r+b,dno", false},
+      {"rb,dno", "r+b,dno", true}, {"r+b,drd", "rb,dno", false}, {"rb,dno", "wb,drw", false},
+  };
+  WindowsTempDir dir;
+  const std::string name = dir.file("held.txt", "kept");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    FILE* first = openShared(name.c_str(), c.first);
+    ASSERT_NE(first, nullptr);
+    FILE* second = openShared(name.c_str(), c.second);
+    EXPECT_EQ(second != nullptr, c.secondOpens);
+    if (second == nullptr) {
+      EXPECT_EQ(currentError(), kErrorSharingViolation);
+    } else {
+      fclose(second);
+    }
+    fclose(first);
+  }
+  // A "w" open refused by the sharing truncated nothing.
+  FILE* check = openShared(name.c_str(), "rb,dno");
+  char text[8] = {};
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(fread(text, 1, sizeof text, check), 4u);
+  fclose(check);
+}
+
+TEST(WindowsHost, AttributesAreStoredAsSet) {
+  WindowsTempDir dir;
+  const std::string name = dir.file("a.txt");
+  for (uint16_t bits : {uint16_t(kAttrHidden | kAttrSystem), uint16_t(kAttrReadOnly | kAttrArchive), uint16_t(0)}) {
+    SCOPED_TRACE(bits);
+    ASSERT_EQ(setAttributes(name.c_str(), bits), 0);
+    uint16_t attributes = 0xFFFF;
+    ASSERT_EQ(getAttributes(name.c_str(), attributes), 0);
+    // Wine keeps no archive bit of its own: every file has it there.
+    EXPECT_EQ(attributes & ~kAttrArchive, bits & ~kAttrArchive);
+  }
+  uint16_t attributes = 0;
+  ASSERT_EQ(getAttributes(dir.path().c_str(), attributes), 0);
+  EXPECT_TRUE(attributes & kAttrDirectory);
+}
+
+TEST(WindowsHost, ErrorsAreTheSystemsDosCodes) {
+  WindowsTempDir dir;
+  struct Case {
+    std::string path;
+    uint16_t code;
+  };
+  const Case cases[] = {
+      {dir.path() + "\\missing.txt", kErrorFileNotFound},
+      {dir.path() + "\\no-such-dir\\x.txt", kErrorPathNotFound},
+      {"Q:\\x.txt", kErrorNoDriver},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(openShared(c.path.c_str(), "rb,dno"), nullptr);
+    EXPECT_EQ(currentError(), c.code);
+  }
+  // A directory is not opened as a file.
+  EXPECT_EQ(openShared(dir.path().c_str(), "rbn,dno"), nullptr);
+  EXPECT_EQ(currentError(), kErrorAccessDenied);
+}
+
+TEST(WindowsHost, PathsBeyondTheShortLimitAreWrittenAndFound) {
+  WindowsTempDir dir;
+  std::string path = dir.path();
+  const std::string part(60, 'd');
+  for (int level = 0; level < 6; ++level) {
+    path += "\\" + part;
+    const std::wstring wide = L"\\\\?\\" + std::filesystem::absolute(path).wstring();
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << GetLastError() << " " << path;
+  }
+  ASSERT_GT(path.size(), 360u);
+  const std::string name = path + "\\deep.txt";
+  FILE* out = openShared(name.c_str(), "wb,drw");
+  ASSERT_NE(out, nullptr);
+  fputs("deep", out);
+  fclose(out);
+  int handle = -1;
+  FindEntry entry;
+  ASSERT_EQ(findFirst((path + "\\*.txt").c_str(), 0, handle, entry), 0);
+  EXPECT_STREQ(entry.name, "deep.txt");
+  EXPECT_EQ(entry.size, 4u);
+  findClose(handle);
+  EXPECT_EQ(deleteFile(name.c_str()), 0);
+}
+
+}  // namespace
