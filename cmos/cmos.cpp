@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   commandLine.scanOptions();
 
   if (!anyReportSwitchedOn()) {
-    fputs(kPleaseSpecify, stdout);
+    printDiagnostic("%s", kPleaseSpecify);
     printCmosHelp('/');
     return finishRun(1);
   }

@@ -179,11 +179,11 @@ TEST_F(CmosProgram, NothingToDisplayShowsTheHelpScreenWithSlashes) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-dse"}, {"-d-", "-s-e-x-"}}) {
     const ProgramResult result = runWithImage(args, dir_.file("missing.bin"));
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, std::string("Please specify what to display.\n\n") + kHelpScreen +
+    EXPECT_EQ(result.out, std::string(kHelpScreen) +
                               " /d- Display date and time.              /s- Display status of diagnostics.\n"
                               " /e- Display equipment information.      /x- Dump CMOS RAM in hexadecimal.\n"
                               " /a  Display all options.\n");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "Please specify what to display.\n\n");
   }
 }
 

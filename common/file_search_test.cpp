@@ -533,7 +533,9 @@ TEST(ShownPathTest, DirectoriesAreJoinedWithSlashes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args.back());
     const ProgramResult result = runProgram(c.program, c.args, options);
-    for (const std::string& path : c.shown) EXPECT_NE(result.out.find(path), std::string::npos) << result.out;
+    // Failure lines (GLIMMERA's refusal of the FIFO) are on standard error.
+    const std::string shown = result.out + result.err;
+    for (const std::string& path : c.shown) EXPECT_NE(shown.find(path), std::string::npos) << shown;
   }
 }
 

@@ -65,8 +65,10 @@ Conversion::~Conversion() {
 
 std::string Conversion::shown(const std::string& path) { return shownName(path.c_str(), stdout); }
 
+std::string Conversion::shownDiagnostic(const std::string& path) { return shownName(path.c_str(), stderr); }
+
 int Conversion::run(const CommandLine& commandLine) {
-  if (commandLine.argCount == 0) std::fputs(kIncorrectArguments, stdout);
+  if (commandLine.argCount == 0) printDiagnostic("%s", kIncorrectArguments);
   if (commandLine.argCount == 0 || commandLine.argCount > 2) {
     printConverterHelp(texts_);
     return 1;
@@ -88,12 +90,12 @@ int Conversion::run(const CommandLine& commandLine) {
 
   source_ = openShared(sourcePath_.c_str(), "rb,dwr");
   if (!source_) {
-    std::printf(kOpenFailure, errorText(currentError()), shown(sourcePath_).c_str());
+    printDiagnostic(kOpenFailure, errorText(currentError()), shownDiagnostic(sourcePath_).c_str());
     return 1;
   }
   headerBytes_ = readExeHeader(source_, header_);
   if (headerBytes_ < 0) {
-    std::printf(kHeaderReadFailure, errorText(currentError()), shown(sourcePath_).c_str());
+    printDiagnostic(kHeaderReadFailure, errorText(currentError()), shownDiagnostic(sourcePath_).c_str());
     return 1;
   }
   if (!checkSource()) return 1;
@@ -107,7 +109,7 @@ int Conversion::run(const CommandLine& commandLine) {
   // conversion never touches an existing file of that name.
   destination_ = openShared(destinationPath_.c_str(), texts_.destinationMode);
   if (!destination_) {
-    std::printf(kOpenFailure, errorText(currentError()), shown(destinationPath_).c_str());
+    printDiagnostic(kOpenFailure, errorText(currentError()), shownDiagnostic(destinationPath_).c_str());
     return 1;
   }
   if (!writeDestination()) {

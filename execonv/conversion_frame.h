@@ -92,6 +92,8 @@ class Conversion {
 
   // A path as it may be printed on standard output.
   static std::string shown(const std::string& path);
+  // The same for a line on standard error.
+  static std::string shownDiagnostic(const std::string& path);
 
   const ConverterTexts& texts_;
   ExeHeader header_;

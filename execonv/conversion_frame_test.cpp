@@ -82,11 +82,20 @@ TEST(ConversionFrame, ArgumentCountsHelpAndOpenFailures) {
     TempDir dir;
     RunOptions options;
     options.workingDirectory = dir.path();
+    // The banner and the help are results; a failure line goes to standard
+    // error.
+    // (A usage error's line comes before the help screen, a failure line
+    // after the banner.)
+    const auto split = [](const ProgramResult& result) {
+      return result.err.rfind("Incorrect", 0) == 0 ? result.err + result.out : result.out + result.err;
+    };
     ProgramResult kantrel = runProgram("kantrel", c.args, options);
-    EXPECT_EQ(kantrel.out, c.kantrelOut);
+    EXPECT_EQ(split(kantrel), c.kantrelOut);
+    EXPECT_EQ(kantrel.err.find("V1."), std::string::npos) << kantrel.err;
     EXPECT_EQ(kantrel.status, c.status);
     ProgramResult loftrim = runProgram("loftrim", c.args, options);
-    EXPECT_EQ(loftrim.out, c.loftrimOut);
+    EXPECT_EQ(split(loftrim), c.loftrimOut);
+    EXPECT_EQ(loftrim.err.find("V1."), std::string::npos) << loftrim.err;
     EXPECT_EQ(loftrim.status, c.status);
   }
 }
@@ -98,14 +107,10 @@ TEST(ConversionFrame, HeaderThatCannotBeReadIsReported) {
   RunOptions options;
   options.workingDirectory = dir.path();
   ProgramResult kantrel = runProgram("kantrel", {"d.exe"}, options);
-  EXPECT_NE(kantrel.out.find("Access denied whilst reading EXE header information from \"d.exe\"\n"),
-            std::string::npos)
-      << kantrel.out;
+  EXPECT_EQ(kantrel.err, "Access denied whilst reading EXE header information from \"d.exe\"\n");
   EXPECT_EQ(kantrel.status, 1);
   ProgramResult loftrim = runProgram("loftrim", {"d.com"}, options);
-  EXPECT_NE(loftrim.out.find("Access denied whilst reading EXE header information from \"d.com\"\n"),
-            std::string::npos)
-      << loftrim.out;
+  EXPECT_EQ(loftrim.err, "Access denied whilst reading EXE header information from \"d.com\"\n");
   EXPECT_EQ(loftrim.status, 1);
 }
 

@@ -95,7 +95,7 @@ const char* KantrelCommandLine::handleGroup(const char* group) {
 // ---------------------------------------------------------------- conversion
 
 bool KantrelConversion::fail(const char* format) {
-  std::printf(format, shown(sourcePath_).c_str());
+  printDiagnostic(format, shownDiagnostic(sourcePath_).c_str());
   return false;
 }
 
@@ -103,7 +103,7 @@ bool KantrelConversion::checkSource() {
   if (headerBytes_ < int(kExeHeaderSize)) return fail(kTooShort);
   if (header_.signature != kExeSignature) return fail(kNotExe);
   if (header_.initialIP != 0 && header_.initialIP != 0x100) {
-    std::printf(kBadInitialIp, shown(sourcePath_).c_str(), unsigned(header_.initialIP));
+    printDiagnostic(kBadInitialIp, shownDiagnostic(sourcePath_).c_str(), unsigned(header_.initialIP));
     return false;
   }
   if (header_.initialSS != 0) return fail(kStackSegment);
@@ -114,7 +114,7 @@ bool KantrelConversion::checkSource() {
   if (header_.initialSP != 0) return fail(kHasStack);
   if (std::fseek(source_, long(headerLength(header_) + header_.initialIP), SEEK_SET) != 0) {
     setErrorFromErrno();
-    std::printf(kCannotFindImage, shown(sourcePath_).c_str(), errorText(currentError()));
+    printDiagnostic(kCannotFindImage, shownDiagnostic(sourcePath_).c_str(), errorText(currentError()));
     return false;
   }
   copyCount_ = loadImageLength(header_) - header_.initialIP;
@@ -149,7 +149,7 @@ bool KantrelConversion::readRelocations() {
   } else if (!endedEarly) {
     setErrorFromErrno();
   }
-  std::printf(kCannotReadRelocations, shown(sourcePath_).c_str(), copyErrorText(endedEarly));
+  printDiagnostic(kCannotReadRelocations, shownDiagnostic(sourcePath_).c_str(), copyErrorText(endedEarly));
   return false;
 }
 
@@ -163,14 +163,14 @@ bool KantrelConversion::writeDestination() {
       applyRelocations(image, relocations_, segmentBase);
       if (std::fwrite(image.data(), 1, image.size(), destination_) == image.size()) {
         if (closeDestination()) return true;
-        std::printf(kFlushFailure, errorText(currentError()), shown(destinationPath_).c_str());
+        printDiagnostic(kFlushFailure, errorText(currentError()), shownDiagnostic(destinationPath_).c_str());
         return false;
       }
       setErrorFromErrno();
     }
   }
-  std::printf(kCopyFailure, copyErrorText(endedEarly), shown(sourcePath_).c_str(),
-              shown(destinationPath_).c_str());
+  printDiagnostic(kCopyFailure, copyErrorText(endedEarly), shownDiagnostic(sourcePath_).c_str(),
+              shownDiagnostic(destinationPath_).c_str());
   return false;
 }
 

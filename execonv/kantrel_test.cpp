@@ -94,7 +94,8 @@ TEST(Kantrel, RefusesInTheOrderOfItsChecksAndLeavesTheDestinationAlone) {
     dir.write("a.com", "keep");
     dir.write("a.bin", "keep");
     ProgramResult result = kantrel(dir, {"a.exe"});
-    EXPECT_EQ(result.out, kBanner + withPath(c.message, "a.exe"));
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.err, withPath(c.message, "a.exe"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(TempDir::read(dir.file("a.com")), "keep");
     EXPECT_EQ(TempDir::read(dir.file("a.bin")), "keep");
@@ -180,7 +181,8 @@ TEST(Kantrel, SourceWithADotIsOpenedAsTyped) {
   TempDir dir;
   dir.write("prog.exe", exeFile(pattern(10), withIp(0)));
   ProgramResult result = kantrel(dir, {"prog."});
-  EXPECT_EQ(result.out, kBanner + "File not found \"prog.\".\n");
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "File not found \"prog.\".\n");
   EXPECT_EQ(result.status, 1);
 }
 
@@ -213,7 +215,8 @@ TEST(Kantrel, SegmentBaseOfAllOnesCountsAsNotGiven) {
   TempDir dir;
   dir.write("r.exe", exeFile(pattern(64), withIp(0), {{2, 0}}));
   ProgramResult result = kantrel(dir, {"-sFFFFFFFF", "r.exe"});
-  EXPECT_EQ(result.out, kBanner + "Cannot convert.  Source file r.exe needs a base segment for relocation.\n");
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Cannot convert.  Source file r.exe needs a base segment for relocation.\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(exists(dir.file("r.bin")));
 }
@@ -224,8 +227,8 @@ TEST(Kantrel, RefusesRelocationsOutsideTheImage) {
     TempDir dir;
     dir.write("r.exe", exeFile(pattern(64), withIp(0), table));
     ProgramResult result = kantrel(dir, {"-s1000", "r.exe"});
-    EXPECT_EQ(result.out,
-              kBanner + "Cannot convert.  Source file r.exe has a relocation item outside its load image.\n");
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.err, "Cannot convert.  Source file r.exe has a relocation item outside its load image.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(exists(dir.file("r.bin")));
   }
@@ -237,7 +240,8 @@ TEST(Kantrel, RelocationTableBeyondTheFileIsReported) {
   fixtures::putWord(file, 0x18, 0x4000);
   dir.write("r.exe", file);
   ProgramResult result = kantrel(dir, {"-s1000", "r.exe"});
-  EXPECT_EQ(result.out, kBanner + "Cannot read the relocation table of r.exe, Unexpected end of file.\n");
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Cannot read the relocation table of r.exe, Unexpected end of file.\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(exists(dir.file("r.bin")));
 }
@@ -311,7 +315,8 @@ TEST(Kantrel, SourceEndingEarlyLeavesNoDestination) {
     TempDir dir;
     dir.write("a.exe", file);
     ProgramResult result = kantrel(dir, {"a.exe"});
-    EXPECT_EQ(result.out, kBanner + "Unexpected end of file while copying \"a.exe\" to \"" + destination + "\".\n");
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.err, "Unexpected end of file while copying \"a.exe\" to \"" + destination + "\".\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(exists(dir.file(destination)));
   }
@@ -322,7 +327,8 @@ TEST(Kantrel, DestinationOnAFullDeviceIsReportedAndRemoved) {
   dir.write("a.exe", exeFile(pattern(1000), withIp(0)));
   ASSERT_EQ(symlink("/dev/full", dir.file("out.bin").c_str()), 0);
   ProgramResult result = kantrel(dir, {"a.exe", "out.bin"});
-  EXPECT_EQ(result.out, kBanner + "No space left on device\n \"out.bin\".\n");
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "No space left on device\n \"out.bin\".\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(exists(dir.file("out.bin")));
   EXPECT_TRUE(exists("/dev/full"));
@@ -333,7 +339,8 @@ TEST(Kantrel, NeverWritesOverItsOwnSource) {
   std::string file = exeFile(pattern(300), withIp(0));
   dir.write("a.exe", file);
   ProgramResult result = kantrel(dir, {"a.exe", "a.exe"});
-  EXPECT_EQ(result.out, kBanner + "Sharing violation \"a.exe\".\n");
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Sharing violation \"a.exe\".\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(TempDir::read(dir.file("a.exe")), file);
 }
@@ -345,7 +352,8 @@ TEST(Kantrel, RefusesWhatLoftrimWrote) {
   options.workingDirectory = dir.path();
   ASSERT_EQ(runProgram("loftrim", {"p.com"}, options).status, 0);
   ProgramResult result = kantrel(dir, {"p.exe"});
-  EXPECT_EQ(result.out, kBanner + "Cannot convert.  Source file p.exe has a stack segment declared.\n");
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Cannot convert.  Source file p.exe has a stack segment declared.\n");
   EXPECT_EQ(result.status, 1);
 }
 

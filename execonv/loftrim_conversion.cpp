@@ -57,12 +57,12 @@ int LoftrimCommandLine::handleOption(const char* optionText) { return handleOpti
 
 bool LoftrimConversion::checkSource() {
   if (isExeFile(header_, headerBytes_)) {
-    std::printf(kAlreadyExe, shown(sourcePath_).c_str());
+    printDiagnostic(kAlreadyExe, shownDiagnostic(sourcePath_).c_str());
     return false;
   }
   if (fseeko(source_, 0, SEEK_END) != 0) {
     setErrorFromErrno();
-    std::printf(kCannotSeekEnd, shown(sourcePath_).c_str(), errorText(currentError()));
+    printDiagnostic(kCannotSeekEnd, shownDiagnostic(sourcePath_).c_str(), errorText(currentError()));
     return false;
   }
   // The length is judged before it is narrowed to 32 bits, so that a file of
@@ -70,17 +70,17 @@ bool LoftrimConversion::checkSource() {
   off_t length = ftello(source_);
   if (length < 0) {
     setErrorFromErrno();
-    std::printf(kCannotSeekEnd, shown(sourcePath_).c_str(), errorText(currentError()));
+    printDiagnostic(kCannotSeekEnd, shownDiagnostic(sourcePath_).c_str(), errorText(currentError()));
     return false;
   }
   if (length > off_t(kMaxComLength)) {
-    std::printf(kTooLong, shown(sourcePath_).c_str());
+    printDiagnostic(kTooLong, shownDiagnostic(sourcePath_).c_str());
     return false;
   }
   sourceLength_ = uint32_t(length);
   if (fseeko(source_, 0, SEEK_SET) != 0) {
     setErrorFromErrno();
-    std::printf(kCannotSeekStart, shown(sourcePath_).c_str(), errorText(currentError()));
+    printDiagnostic(kCannotSeekStart, shownDiagnostic(sourcePath_).c_str(), errorText(currentError()));
     return false;
   }
   header_ = comWrapperHeader(sourceLength_);
@@ -94,7 +94,7 @@ bool LoftrimConversion::prepareDestination() {
 }
 
 bool LoftrimConversion::failWriting(const char* format) {
-  std::printf(format, errorText(currentError()), shown(destinationPath_).c_str());
+  printDiagnostic(format, errorText(currentError()), shownDiagnostic(destinationPath_).c_str());
   return false;
 }
 
@@ -129,8 +129,8 @@ bool LoftrimConversion::writeDestination() {
       copied = false;
     }
     if (!copied) {
-      std::printf(kCopyFailure, copyErrorText(endedEarly), shown(sourcePath_).c_str(),
-                  shown(destinationPath_).c_str());
+      printDiagnostic(kCopyFailure, copyErrorText(endedEarly), shownDiagnostic(sourcePath_).c_str(),
+                  shownDiagnostic(destinationPath_).c_str());
       return false;
     }
     left -= uint32_t(count);

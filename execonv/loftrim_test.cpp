@@ -93,7 +93,8 @@ TEST(Loftrim, RefusesExeFilesAndLongFilesLeavingTheDestinationAlone) {
     dir.write("p.com", c.com);
     dir.write("p.exe", "keep");
     ProgramResult result = loftrim(dir, {"p.com"});
-    EXPECT_EQ(result.out, kBanner + c.message);
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(TempDir::read(dir.file("p.exe")), "keep");
   }
@@ -105,7 +106,8 @@ TEST(Loftrim, FileOf4GiBAndAFewBytesIsTooLong) {
   // Sparse: no disk space is used.
   ASSERT_EQ(truncate(path.c_str(), 0x100000000LL + 100), 0);
   ProgramResult result = loftrim(dir, {"huge"});
-  EXPECT_EQ(result.out, kBanner + "Source file huge.com is too long to be a COM file.\n");
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Source file huge.com is too long to be a COM file.\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(exists(dir.file("huge.exe")));
 }
@@ -181,7 +183,8 @@ TEST(Loftrim, DestinationOnAFullDeviceIsReportedAndRemoved) {
   dir.write("p.com", pattern(100));
   ASSERT_EQ(symlink("/dev/full", dir.file("p.exe").c_str()), 0);
   ProgramResult result = loftrim(dir, {"p.com"});
-  EXPECT_EQ(result.out, kBanner + "No space left on device\n while seeking in \"p.exe\".\n");
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "No space left on device\n while seeking in \"p.exe\".\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(exists(dir.file("p.exe")));
   EXPECT_TRUE(exists("/dev/full"));
@@ -210,7 +213,8 @@ TEST(Loftrim, TruncatedOutputIsReportedAndRemoved) {
     ProgramResult result = runProgram(
         "/bin/sh", {"-c", "ulimit -f " + std::to_string(c.blocks) + " && exec \"$0\" p.com", programPath("loftrim")},
         options);
-    EXPECT_EQ(result.out, kBanner + c.message);
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(exists(dir.file("p.exe")));
   }
@@ -220,7 +224,8 @@ TEST(Loftrim, NeverWritesOverItsOwnSource) {
   TempDir dir;
   dir.write("p.com", pattern(100));
   ProgramResult result = loftrim(dir, {"p.com", "p.com"});
-  EXPECT_EQ(result.out, kBanner + "Sharing violation \"p.com\".\n");
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Sharing violation \"p.com\".\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(TempDir::read(dir.file("p.com")), pattern(100));
 }

@@ -103,8 +103,15 @@ class GlimmeraViewer {
   }
 
   // "%s \"%s\"": the text of the current error number and a name.
+  // Into a file or a pipe the line goes to standard error, as every failure
+  // line does; on the terminal it takes its place among the rows the pager
+  // counts (standard error is that terminal too).
   void report(const char* name) {
     noteFailure();
+    if (!streamIsTerminal(stdout)) {
+      reportFailure(name);
+      return;
+    }
     screen_.writeText(std::string(errorText(currentError())) + " \"" + shownName(name, stdout) +
                       "\"\n");
   }

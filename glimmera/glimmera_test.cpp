@@ -796,7 +796,9 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryByteGoesOutAndFailuresAreReported) 
     options.input = test.input;
     options.environment = {{"LC_ALL", "C"}};
     ProgramResult result = runProgram("glimmera", test.args, options);
-    EXPECT_EQ(result.out, test.out);
+    // A failure line goes to standard error, the file's bytes to standard output.
+    EXPECT_EQ(test.status == 0 ? result.out : result.err, test.out);
+    EXPECT_EQ(test.status == 0 ? result.err : result.out, "");
     EXPECT_EQ(result.status, test.status);
   }
 }
@@ -905,7 +907,7 @@ TEST(GlimmeraFilesTest, AFifoIsReadOnlyWhenNamed) {
     options.workingDirectory = dir.path();
     options.environment = {{"LC_ALL", "C"}};
     ProgramResult result = runProgram("glimmera", test.args, options);
-    EXPECT_NE(result.out.find(test.reported), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(test.reported), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find("fifo text"), std::string::npos);
     EXPECT_EQ(result.status, 1);
   }

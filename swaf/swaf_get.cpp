@@ -23,7 +23,7 @@ namespace {
 bool createRestoredFile(const char* file, ReplacementFile& restored, int& status) {
   status = 1;
   if (!ReplacementFile::mayReplace(file)) {
-    reportFailure(stdout, file);
+    reportFailure(file);
     return false;
   }
   uint16_t attributes = 0;
@@ -48,7 +48,7 @@ bool createRestoredFile(const char* file, ReplacementFile& restored, int& status
   // now, they stand before the new file's, which remove it and then call them.
   prepareKeyboard();
   if (!restored.create(file)) {
-    reportFailure(stdout, file);
+    reportFailure(file);
     return false;
   }
   return true;
@@ -240,7 +240,7 @@ int swafGet(const char* file, const std::string& swaPath, const char* drive) {
     ReplacementFile::keepSignalsGuarded();
     FILE* swa = openToRead(swaPath.c_str());
     if (swa == nullptr) {
-      reportFailure(stdout, swaPath.c_str());
+      reportFailure(swaPath.c_str());
       continue;
     }
     if (isSameFile(swa, file)) {

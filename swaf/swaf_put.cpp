@@ -151,7 +151,7 @@ int swafPut(const char* file, const std::string& swaPath, const char* drive, con
     }
     if (creation == Creation::kFailed) {
       // The set is not complete: a failure, whatever was stored before.
-      reportFailure(stdout, swaPath.c_str());
+      reportFailure(swaPath.c_str());
       status = 1;
       break;
     }

@@ -361,7 +361,7 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
       // A directory where the SWA file should be cannot be opened: the same
       // diskette is asked for again, as for a missing file.
       {{programPath("swaf"), "/get", "restored/somedir.dat"},
-       "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
+       "Access denied \"A:somedir.swa\"\nSWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
   };
   fs::create_directories(dir.file("A/somedir.swa"));
   ASSERT_EQ(mkfifo(dir.file("pipe.dat").c_str(), 0600), 0);
@@ -384,11 +384,11 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
   }
   EXPECT_FALSE(fs::exists(dir.file("A/tiny.swa")));
 
-  // A restored file that cannot be created is reported on standard output
+  // A restored file that cannot be created is reported on standard error
   // and fails the run.
   ProgramResult r = runProgram("swaf", {"/get", "nodir/small.dat"}, runOptions());
-  EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n"
-                   "Path not found \"nodir/small.dat\"\n");
+  EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n");
+  EXPECT_EQ(r.err, "Path not found \"nodir/small.dat\"\n");
   EXPECT_EQ(r.status, 1);
 }
 
@@ -427,7 +427,7 @@ TEST_F(SwafTransferTest, APlaceThatCannotBeWrittenIsReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
     ProgramResult r = runProgram("swaf", c.args, options);
-    EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("exists"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 1);
   }
@@ -707,14 +707,13 @@ TEST_F(SwafTransferTest, AFifoOnTheMediumIsReported) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"/put", "/over", "big.dat"}, ""},
+      {{"/put", "/over", "big.dat"}, "Access denied \"A:big.swa\"\n"},
       {{"/get", "restored/big.dat"},
-       "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
+       "Access denied \"A:big.swa\"\nSWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     ProgramResult r = runProgram("swaf", c.args, runOptions());
-    EXPECT_NE(r.out.find("Access denied \"A:big.swa\"\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(fs::is_fifo(medium()));
@@ -1048,8 +1047,8 @@ TEST_F(SwafTransferTest, SpecialFilesAtTheRestoredNameAreRefused) {
       if (over) args.push_back("/over");
       ProgramResult r = runProgram("swaf", args, runOptions());
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n"
-                       "Access denied \"restored/big.dat\"\n");
+      EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n");
+      EXPECT_EQ(r.err, "Access denied \"restored/big.dat\"\n");
       struct stat status;
       ASSERT_EQ(lstat(target.c_str(), &status), 0);
       EXPECT_EQ(status.st_mode & S_IFMT, c.type);

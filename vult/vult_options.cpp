@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exit_status.h"
+#include "prompts.h"
 #include "vult_settings.h"
 #include "vult_texts.h"
 
@@ -110,8 +111,8 @@ const char* VultCommandLine::handleLetter(const char* at) {
 const char* VultCommandLine::readSortListFromNextArgument(char separator) {
   if (index + 1 >= argc) {
     const char option[] = {separator, 'o', '\0'};
-    printf(vult_text::kNeedsSortList, option);
-    printUsage(vult_text::kUsage);
+    printDiagnostic(vult_text::kNeedsSortList, option);
+    printUsage(vult_text::kUsage, stderr);
     noteFailure();
     return "";
   }

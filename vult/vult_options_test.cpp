@@ -198,11 +198,8 @@ TEST(VultOptionsTest, MissingSortListIsReportedAndTheListingFollows) {
       runProgram("vult", {"/b", "/o"}, inDirectory(dir));
   // An option error, though the listing goes on.
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out.rfind(std::string("/o needs a list of sort orders.\n") + vult_text::kUsage +
-                                 "\n.\n..\na.txt\n",
-                             0),
-            0u)
-      << result.out;
+  EXPECT_EQ(result.err, std::string("/o needs a list of sort orders.\n") + vult_text::kUsage + "\n");
+  EXPECT_EQ(result.out.rfind(".\n..\na.txt\n", 0), 0u) << result.out;
 }
 
 std::string helpScreen(char s, const char* toggles) {
