@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "dos_date_time.h"
+#include "directory_entry.h"
 #include "platform/platform.h"
 #include "platform/platform_internal_linux.h"
 #include "search_form.h"
@@ -25,24 +25,6 @@
 using PackedDateMemo = DirectoryListing::PackedDate;
 
 namespace {
-
-constexpr uint16_t kAttrNeedInclude = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
-
-bool wanted(uint16_t attributes, uint16_t include) {
-  if ((include & kFindDirectoriesOnly) && !(attributes & kAttrDirectory)) return false;
-  return (attributes & kAttrNeedInclude & ~include) == 0;
-}
-
-// packDosDateTime, remembering the last time packed.
-void packRemembered(time_t when, uint16_t& date, uint16_t& time, PackedDateMemo& memo) {
-  if (!memo.known || memo.when != when) {
-    packDosDateTime(when, memo.date, memo.time);
-    memo.when = when;
-    memo.known = true;
-  }
-  date = memo.date;
-  time = memo.time;
-}
 
 // The fields of a status that an entry shows: the kind and permissions,
 // sizes and the three dates.
@@ -72,24 +54,11 @@ bool fillStatus(int fd, const char* name, FindEntry& entry, PackedDateMemo (&mem
   const time_t written = status.stx_mtime.tv_sec;
   const time_t created = (status.stx_mask & STATX_BTIME) ? status.stx_btime.tv_sec : written;
   const time_t accessed = status.stx_atime.tv_sec;
-  packRemembered(written, entry.writeDate, entry.writeTime, memo[0]);
-  entry.createDate = entry.writeDate;
-  entry.createTime = entry.writeTime;
-  if (created != written) packRemembered(created, entry.createDate, entry.createTime, memo[1]);
-  entry.accessDate = entry.writeDate;
-  entry.accessTime = entry.writeTime;
-  if (accessed != written) packRemembered(accessed, entry.accessDate, entry.accessTime, memo[2]);
+  packEntryDates(entry, written, created, accessed, memo);
   entry.size = status.stx_size;
   entry.allocSize = status.stx_blocks * 512;
   entry.attributes = attributesOf(status.stx_mode, (status.stx_mode & S_IWUSR) != 0, name);
   return true;
-}
-
-void setName(FindEntry& entry, const char* name) {
-  const size_t length = strnlen(name, sizeof entry.name - 1);
-  memcpy(entry.name, name, length);
-  entry.name[length] = '\0';
-  entry.nameLength = static_cast<uint8_t>(length);
 }
 
 // A directory entry's hidden, system and directory bits from its name and the
@@ -156,7 +125,7 @@ int DirectoryListing::next(FindEntry& entry) {
   while (dotsGiven_ < 2) {
     const char* name = dotsGiven_++ == 0 ? "." : "..";
     if ((include_ & kAttrDirectory) && matchesSystemWildcard(form_.c_str(), name)) {
-      setName(entry, name);
+      setEntryName(entry, name);
       entry.attributes = kAttrDirectory;
       return 1;
     }
@@ -172,8 +141,8 @@ int DirectoryListing::next(FindEntry& entry) {
     if (isDotOrDotDot(found->d_name) || !matchesSystemWildcard(form_.c_str(), found->d_name)) continue;
     uint16_t kind;
     if (kindFromDirectory(*found, kind)) {
-      if (!wanted(kind, include_)) continue;
-      setName(entry, found->d_name);
+      if (!searchIncludes(include_, kind)) continue;
+      setEntryName(entry, found->d_name);
       entry.attributes = kind;
       return 1;
     }
@@ -182,8 +151,8 @@ int DirectoryListing::next(FindEntry& entry) {
       if (errno == ENOENT) continue;
       return setErrorFromErrno();
     }
-    if (!wanted(entry.attributes, include_)) continue;
-    setName(entry, found->d_name);
+    if (!searchIncludes(include_, entry.attributes)) continue;
+    setEntryName(entry, found->d_name);
     examined_ = true;
     return 1;
   }

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "dos_date_time.h"
+#include "directory_entry.h"
 #include "platform/platform.h"
 #include "search_form.h"
 
@@ -20,7 +20,6 @@ using PackedDateMemo = DirectoryListing::PackedDate;
 
 namespace {
 
-constexpr uint16_t kAttrNeedInclude = kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory;
 // Room for a reading of the directory's entries at a time.
 constexpr size_t kListingBuffer = 64 * 1024;
 
@@ -37,28 +36,6 @@ struct ListingState {
   static constexpr size_t kNone = static_cast<size_t>(-1);
 };
 
-bool wanted(uint16_t attributes, uint16_t include) {
-  if ((include & kFindDirectoriesOnly) && !(attributes & kAttrDirectory)) return false;
-  return (attributes & kAttrNeedInclude & ~include) == 0;
-}
-
-void packRemembered(time_t when, uint16_t& date, uint16_t& time, PackedDateMemo& memo) {
-  if (!memo.known || memo.when != when) {
-    packDosDateTime(when, memo.date, memo.time);
-    memo.when = when;
-    memo.known = true;
-  }
-  date = memo.date;
-  time = memo.time;
-}
-
-void setName(FindEntry& entry, const std::string& name) {
-  const size_t length = std::min(name.size(), sizeof entry.name - 1);
-  memcpy(entry.name, name.data(), length);
-  entry.name[length] = '\0';
-  entry.nameLength = static_cast<uint8_t>(length);
-}
-
 // Everything of `entry` but its name, from what the directory itself tells:
 // on Windows a directory's reading carries each entry's sizes, times and
 // attributes, so no entry needs a call of its own. A directory's size is 0.
@@ -66,13 +43,7 @@ void fillFromDirectory(const FILE_ID_BOTH_DIR_INFO& found, FindEntry& entry, Pac
   const time_t written = timeFromFileTime(found.LastWriteTime);
   const time_t created = timeFromFileTime(found.CreationTime);
   const time_t accessed = timeFromFileTime(found.LastAccessTime);
-  packRemembered(written, entry.writeDate, entry.writeTime, memo[0]);
-  entry.createDate = entry.writeDate;
-  entry.createTime = entry.writeTime;
-  if (created != written) packRemembered(created, entry.createDate, entry.createTime, memo[1]);
-  entry.accessDate = entry.writeDate;
-  entry.accessTime = entry.writeTime;
-  if (accessed != written) packRemembered(accessed, entry.accessDate, entry.accessTime, memo[2]);
+  packEntryDates(entry, written, created, accessed, memo);
   entry.attributes = attributesFromSystem(found.FileAttributes);
   const bool directory = (entry.attributes & kAttrDirectory) != 0;
   entry.size = directory ? 0 : static_cast<uint64_t>(found.EndOfFile.QuadPart);
@@ -202,7 +173,7 @@ int DirectoryListing::next(FindEntry& entry) {
   while (dotsGiven_ < 2) {
     const char* name = dotsGiven_++ == 0 ? "." : "..";
     if ((include_ & kAttrDirectory) && matchesSystemWildcard(form_.c_str(), name)) {
-      setName(entry, name);
+      setEntryName(entry, name);
       entry.attributes = kAttrDirectory;
       return 1;
     }
@@ -216,8 +187,8 @@ int DirectoryListing::next(FindEntry& entry) {
     }
     const std::string name = utf8FromWide(found->FileName, found->FileNameLength / sizeof(wchar_t));
     if (isDotOrDotDot(name.c_str()) || !matchesSystemWildcard(form_.c_str(), name.c_str())) continue;
-    if (!wanted(attributesFromSystem(found->FileAttributes), include_)) continue;
-    setName(entry, name);
+    if (!searchIncludes(include_, attributesFromSystem(found->FileAttributes))) continue;
+    setEntryName(entry, name);
     fillFromDirectory(*found, entry, lastDates_);
     state->current = found;
     examined_ = true;
