@@ -8,11 +8,12 @@
 #include "cmos_decode.h"
 #include "cmos_snapshot.h"
 #include "cmos_texts.h"
+#include "printf_format.h"
 #include "prompts.h"
 
 namespace {
 
-void appendFormat(std::string& text, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+void appendFormat(std::string& text, const char* format, ...) BRINDLE_PRINTF_FORMAT(2, 3);
 
 void appendFormat(std::string& text, const char* format, ...) {
   va_list arguments;

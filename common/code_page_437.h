@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "printf_format.h"
+
 // The UTF-8 text of one code page 437 byte's glyph (for the bytes that the
 // terminal must not take as control: 0x01-0x1F but BEL, BS, TAB, LF, FF, CR,
 // ESC, and 0x7F-0xFF); null for a byte that passes unchanged.
@@ -41,4 +43,4 @@ bool writeCp437AsUtf8(const char* bytes, size_t length, Write write) {
 size_t writeCp437(FILE* stream, const char* bytes, size_t length);
 
 // printf into writeCp437.
-int printCp437(FILE* stream, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+int printCp437(FILE* stream, const char* format, ...) BRINDLE_PRINTF_FORMAT(2, 3);

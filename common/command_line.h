@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "letter_case.h"
+#include "printf_format.h"
 
 // A flag letter of a program and the setting it drives (0 or 1).
 struct FlagOption {
@@ -101,7 +102,7 @@ class CommandLine {
   // the argument looks like a path, a line in between says that no file or
   // directory of that name exists.
   [[noreturn]] void optionError(const OptionSyntax& syntax, const char* format, ...)
-      __attribute__((format(gnu_printf, 3, 4)));
+      BRINDLE_PRINTF_FORMAT(3, 4);
 
   // Writes a printf message about the current argument on standard error, as
   // optionError does, without the usage line and without ending the program.
