@@ -969,14 +969,20 @@ TEST(GlimmeraFilesTest, WithoutATerminalEveryWayOfCopyingGivesTheSameBytes) {
   if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0) {
     GTEST_SKIP() << "cannot mount a small file system here";
   }
-  ProgramResult filled = runProgram(
-      "/bin/sh", {"-c", "exec \"$0\" art.ans > small/out", programPath("glimmera")}, options);
-  std::string written = TempDir::read(dir.file("small/out"));
+  // Written anew and appended, which go different ways.
+  for (const char* shellLine :
+       {"exec \"$0\" art.ans > small/out", "exec \"$0\" art.ans >> small/out"}) {
+    SCOPED_TRACE(shellLine);
+    unlink(dir.file("small/out").c_str());
+    ProgramResult filled =
+        runProgram("/bin/sh", {"-c", shellLine, programPath("glimmera")}, options);
+    std::string written = TempDir::read(dir.file("small/out"));
+    EXPECT_EQ(filled.status, 1);
+    EXPECT_NE(filled.err.find("\"standard output\""), std::string::npos) << filled.err;
+    EXPECT_GT(written.size(), 0u);
+    EXPECT_TRUE(art.compare(0, written.size(), written) == 0);
+  }
   umount(mountPoint.c_str());
-  EXPECT_EQ(filled.status, 1);
-  EXPECT_NE(filled.err.find("\"standard output\""), std::string::npos) << filled.err;
-  EXPECT_GT(written.size(), 0u);
-  EXPECT_TRUE(art.compare(0, written.size(), written) == 0);
 }
 
 // The record and comments behind a picture are never shown, whichever way

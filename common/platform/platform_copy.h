@@ -11,10 +11,11 @@
 // a page, sendfile from a regular file to anything else such as a pipe or
 // /dev/null, splice from a pipe or FIFO), and between two regular files at
 // different places within a page by reading and writing blocks of 1 MiB,
-// since the kernel's copy then splits every page in two and is slower.
-// Stops at the input's end and wherever it cannot go on (a file system or
-// descriptor that supports none of it, a failure, an output opened for
-// appending); the caller then reads and writes the rest itself, which also
+// since the kernel's copy then splits every page in two and is slower; so
+// too from a regular file to an output opened for appending, which the
+// kernel's copies refuse. Stops at the input's end and wherever it cannot go
+// on (a file system or descriptor that supports none of it, a failure, a
+// pipe into an output opened for appending); the caller then reads and writes the rest itself, which also
 // finds the end or the reason. Moves at most `limit` bytes. Neither stream
 // may hold bytes of its own: `from` drained, `to` flushed. Returns the
 // number of bytes moved.

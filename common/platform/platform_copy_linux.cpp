@@ -34,9 +34,12 @@ Method methodFor(int in, int out) {
   struct stat input;
   struct stat output;
   if (fstat(in, &input) != 0 || fstat(out, &output) != 0) return Method::kNone;
-  // Appending output: the kernel copies refuse it, or write at the wrong place.
+  // Appending output: the kernel copies refuse it, or write at the wrong
+  // place; whole blocks read and written still save the caller's buffering,
+  // where the input can take back what a failed write left unwritten.
   int outFlags = fcntl(out, F_GETFL);
-  if (outFlags < 0 || (outFlags & O_APPEND) != 0) return Method::kNone;
+  if (outFlags < 0) return Method::kNone;
+  if ((outFlags & O_APPEND) != 0) return S_ISREG(input.st_mode) ? Method::kBlocks : Method::kNone;
   if (S_ISREG(input.st_mode)) {
     if (!S_ISREG(output.st_mode)) return Method::kSendFile;
     return samePlaceInPage(in, out) ? Method::kCopyFileRange : Method::kBlocks;
