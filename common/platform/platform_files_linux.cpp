@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "letter_case.h"
+#include "open_mode.h"
 #include "platform/platform.h"
 #include "platform/platform_internal_linux.h"
 
@@ -174,7 +175,8 @@ std::string shownName(const char* name, FILE* stream) {
 
 namespace {
 
-struct OpenMode {
+// How a mode of openShared opens a file here.
+struct HostOpen {
   int flags = 0;
   bool truncate = false;
   const char* streamMode = "r";
@@ -182,39 +184,34 @@ struct OpenMode {
   bool regularOnly = false;
 };
 
-bool parseOpenMode(const char* modeAndSharing, OpenMode& mode) {
-  const char* comma = strchr(modeAndSharing, ',');
-  std::string access(modeAndSharing, comma ? comma - modeAndSharing : strlen(modeAndSharing));
-  bool plus = access.find('+') != std::string::npos;
-  bool exclusive = access.find('x') != std::string::npos;
-  mode.regularOnly = access.find('n') != std::string::npos;
-  switch (access.empty() ? '\0' : access[0]) {
+HostOpen hostOpenFor(const OpenMode& mode) {
+  HostOpen open;
+  const bool plus = mode.update;
+  switch (mode.kind) {
     case 'r':
-      mode.flags = plus ? O_RDWR : O_RDONLY;
-      mode.streamMode = plus ? "r+" : "r";
+      open.flags = plus ? O_RDWR : O_RDONLY;
+      open.streamMode = plus ? "r+" : "r";
       break;
     case 'w':
-      mode.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT;
-      mode.truncate = true;
-      mode.streamMode = plus ? "w+" : "w";
-      break;
-    case 'a':
-      mode.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-      mode.streamMode = plus ? "a+" : "a";
+      open.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT;
+      open.truncate = true;
+      open.streamMode = plus ? "w+" : "w";
       break;
     default:
-      return false;
+      open.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      open.streamMode = plus ? "a+" : "a";
+      break;
   }
-  if (exclusive) mode.flags |= O_CREAT | O_EXCL;
-  std::string sharing = comma ? comma + 1 : "dno";
-  if (sharing == "drw" || sharing == "drd") {
-    mode.lockType = F_WRLCK;
-  } else if (sharing == "dwr") {
-    mode.lockType = F_RDLCK;
-  } else if (sharing != "dno") {
-    return false;
+  if (mode.createOnly) open.flags |= O_CREAT | O_EXCL;
+  open.regularOnly = mode.regularOnly;
+  // A lock cannot keep others from reading alone: denying reading takes the
+  // exclusive lock, as denying both does.
+  if (mode.sharing == Sharing::kDenyReadWrite || mode.sharing == Sharing::kDenyRead) {
+    open.lockType = F_WRLCK;
+  } else if (mode.sharing == Sharing::kDenyWrite) {
+    open.lockType = F_RDLCK;
   }
-  return true;
+  return open;
 }
 
 // Takes an open-file-description lock on the whole file; it lasts as long as
@@ -253,11 +250,12 @@ namespace {
 // openShared on `path` as the host names it, relative to the directory
 // `directory` (AT_FDCWD: the current one).
 FILE* openSharedAt(int directory, const std::string& path, const char* modeAndSharing) {
-  OpenMode mode;
-  if (!parseOpenMode(modeAndSharing, mode)) {
+  OpenMode requested;
+  if (!parseOpenMode(modeAndSharing, requested)) {
     setCurrentError(44);
     return nullptr;
   }
+  HostOpen mode = hostOpenFor(requested);
 
   // A FIFO opened without O_NONBLOCK waits for its other end, for ever if
   // none comes; with it the open returns at once, and what is not a file is

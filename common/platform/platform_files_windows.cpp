@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "letter_case.h"
+#include "open_mode.h"
 #include "platform/platform.h"
 
 // The C runtime would expand wildcards in the arguments: the programs take
@@ -249,7 +250,7 @@ std::string shownName(const char* name, FILE* stream) {
 
 namespace {
 
-struct OpenMode {
+struct HostOpen {
   DWORD access = GENERIC_READ;
   DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   DWORD disposition = OPEN_EXISTING;
@@ -259,50 +260,45 @@ struct OpenMode {
   const char* streamMode = "rb";
 };
 
-bool parseOpenMode(const char* modeAndSharing, OpenMode& mode) {
-  const char* comma = strchr(modeAndSharing, ',');
-  std::string access(modeAndSharing, comma ? comma - modeAndSharing : strlen(modeAndSharing));
-  const bool plus = access.find('+') != std::string::npos;
-  const bool exclusive = access.find('x') != std::string::npos;
-  mode.regularOnly = access.find('n') != std::string::npos;
-  switch (access.empty() ? '\0' : access[0]) {
+// How a mode of openShared opens a file here; false for a mode the suite
+// does not know.
+bool hostOpenFor(const char* modeAndSharing, HostOpen& open) {
+  OpenMode mode;
+  if (!parseOpenMode(modeAndSharing, mode)) return false;
+  const bool plus = mode.update;
+  switch (mode.kind) {
     case 'r':
-      mode.access = plus ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-      mode.disposition = OPEN_EXISTING;
-      mode.streamMode = plus ? "r+b" : "rb";
+      open.access = plus ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+      open.disposition = OPEN_EXISTING;
+      open.streamMode = plus ? "r+b" : "rb";
       break;
     case 'w':
-      mode.access = plus ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
-      mode.disposition = OPEN_ALWAYS;
-      mode.truncate = true;
-      mode.streamMode = plus ? "w+b" : "wb";
-      break;
-    case 'a':
-      mode.access = plus ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
-      mode.disposition = OPEN_ALWAYS;
-      mode.append = true;
-      mode.streamMode = plus ? "a+b" : "ab";
+      open.access = plus ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+      open.disposition = OPEN_ALWAYS;
+      open.truncate = true;
+      open.streamMode = plus ? "w+b" : "wb";
       break;
     default:
-      return false;
+      open.access = plus ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+      open.disposition = OPEN_ALWAYS;
+      open.append = true;
+      open.streamMode = plus ? "a+b" : "ab";
+      break;
   }
-  if (exclusive) mode.disposition = CREATE_NEW;
+  if (mode.createOnly) open.disposition = CREATE_NEW;
+  open.regularOnly = mode.regularOnly;
   // The system enforces the sharing itself, for every program.
-  const std::string sharing = comma ? comma + 1 : "dno";
-  if (sharing == "drw") {
-    mode.share = 0;
-  } else if (sharing == "drd") {
-    mode.share = FILE_SHARE_WRITE;
-  } else if (sharing == "dwr") {
-    mode.share = FILE_SHARE_READ;
-  } else if (sharing != "dno") {
-    return false;
+  switch (mode.sharing) {
+    case Sharing::kDenyReadWrite: open.share = 0; break;
+    case Sharing::kDenyRead: open.share = FILE_SHARE_WRITE; break;
+    case Sharing::kDenyWrite: open.share = FILE_SHARE_READ; break;
+    case Sharing::kDenyNone: break;
   }
   return true;
 }
 
 // A C stream over an open handle; the handle is the stream's from then on.
-FILE* streamOverHandle(HANDLE handle, const OpenMode& mode) {
+FILE* streamOverHandle(HANDLE handle, const HostOpen& mode) {
   int flags = _O_BINARY;
   if (mode.access == GENERIC_READ) flags |= _O_RDONLY;
   if (mode.append) flags |= _O_APPEND;
@@ -327,7 +323,7 @@ namespace {
 // The rest of an open: what a regular-only open refuses, the truncation
 // (the sharing is in force before anything is truncated, so a file that
 // another program holds is never emptied), and the stream.
-FILE* finishOpen(HANDLE handle, const OpenMode& mode) {
+FILE* finishOpen(HANDLE handle, const HostOpen& mode) {
   const bool regular = GetFileType(handle) == FILE_TYPE_DISK;
   if (mode.regularOnly && !regular) {
     CloseHandle(handle);
@@ -345,8 +341,8 @@ FILE* finishOpen(HANDLE handle, const OpenMode& mode) {
 }  // namespace
 
 FILE* openShared(const char* name, const char* modeAndSharing) {
-  OpenMode mode;
-  if (!parseOpenMode(modeAndSharing, mode)) {
+  HostOpen mode;
+  if (!hostOpenFor(modeAndSharing, mode)) {
     setCurrentError(44);
     return nullptr;
   }
@@ -363,8 +359,8 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
 }
 
 FILE* openFoundShared(int directory, const char* name, const char* modeAndSharing) {
-  OpenMode mode;
-  if (!parseOpenMode(modeAndSharing, mode)) {
+  HostOpen mode;
+  if (!hostOpenFor(modeAndSharing, mode)) {
     setCurrentError(44);
     return nullptr;
   }
