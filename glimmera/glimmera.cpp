@@ -11,6 +11,7 @@
 #include "glimmera_command_line.h"
 #include "glimmera_pager.h"
 #include "glimmera_screen.h"
+#include "glimmera_texts.h"
 #include "platform/platform.h"
 #include "platform/platform_copy.h"
 #include "platform/platform_descriptors.h"
@@ -20,13 +21,10 @@ namespace {
 
 // ---------------------------------------------------------------- texts
 
-[[gnu::used]] const char kIdentification[] = "@(#) GLIMMERA\t1.00 (Brindle Tool Suite) Jun 21 1993";
+[[gnu::used]] const char* const kIdentification = glimmera_text::kIdentification;
 const char kStandardInput[] = "-";
 // An option text behind '/', for the help screen shown without options.
 const char kSlashHelp[] = "/?";
-// An input that is the output file itself, which would read back what is
-// written to it until the disk is full: "%s \"%s\"" with the name.
-const char kInputIsOutput[] = "Input file is output file";
 
 // ---------------------------------------------------------------- showing
 
@@ -130,7 +128,7 @@ class GlimmeraViewer {
   // Said on standard error, since standard output is the file in question.
   void reportInputIsOutput(const char* name) {
     noteFailure();
-    fprintf(stderr, "%s \"%s\"\n", kInputIsOutput, shownName(name, stderr).c_str());
+    fprintf(stderr, "%s \"%s\"\n", glimmera_text::kInputIsOutput, shownName(name, stderr).c_str());
   }
 
   GlimmeraScreen screen_;

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "glimmera_texts.h"
 #include "platform/platform.h"
 
 int16_t searchSubdirectories = 0;
@@ -9,17 +10,7 @@ AttributeMask searchAttributes{kAttrReadOnly | kAttrArchive, 0, 0};
 
 namespace {
 
-// ---------------------------------------------------------------- texts
-
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 0;
-const char kBanner[] = "GLIMMERA V%d.%02d View ANSI files.\n";
-const char kUsage[] = "GLIMMERA [/Help] [/Options[-|+]] Filespecs ...";
-const char* const kHelpLines[] = {
-    "         Enhanced wildcards *,?,[],{} may be used in Filespecs.",
-};
-const char kUnrecognisedAttribute[] =
-    "Unrecognised attribute '%c' in \"%s\".  Use N, D, V, R, A, S, or H.\n";
+using namespace glimmera_text;
 
 // ---------------------------------------------------------------- options
 
@@ -27,8 +18,8 @@ const FlagOption kFlags[] = {{'s', &searchSubdirectories}};
 const OptionSyntax kSyntax{.usage = kUsage, .flags = kFlags, .flagCount = 1};
 
 const HelpEntry kHelpEntries[] = {
-    {" %cs%c Search subdirectories.             \n", &searchSubdirectories},
-    {" %ca  Include/Exclude files by attribute +|-[ndvRASH]\n"},
+    {kSearchSubdirectoriesHelp, &searchSubdirectories},
+    {kAttributesHelp},
 };
 const HelpScreen kHelpScreen{kBanner,         kVersionMajor, kVersionMinor,
                              kUsage,          kHelpLines,    std::size(kHelpLines),

@@ -538,7 +538,7 @@ void GlimmeraScreen::beginInput(InputCoding coding, const SauceTrailer& trailer)
   art_.reset();
   if (toTerminal_ && !model_.usable() && !saidNoModel_) {
     saidNoModel_ = true;
-    fprintf(stderr, "%s\n", kNoScreenModel);
+    fprintf(stderr, "%s\n", glimmera_text::kNoScreenModel);
   }
   // Art is what is not UTF-8 text, and what a record says is character art.
   bool art = coding == InputCoding::kCp437 ||
@@ -556,7 +556,7 @@ void GlimmeraScreen::startArt(const SauceTrailer& trailer) {
   int width = std::min(trailer.hasRecord ? trailer.record.width() : 80, ArtCanvas::kMaxWidth);
   if (width > columns_) {
     char note[160];
-    snprintf(note, sizeof note, kWideArtNote, width, columns_);
+    snprintf(note, sizeof note, glimmera_text::kWideArtNote, width, columns_);
     send(note, strlen(note));
     send("\r\n", 2);
   }

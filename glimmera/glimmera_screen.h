@@ -12,6 +12,7 @@
 
 #include "glimmera_pager.h"
 #include "glimmera_sauce.h"
+#include "glimmera_texts.h"
 #include "screen_model.h"
 #include "platform/terminal.h"
 
@@ -153,8 +154,7 @@ class ArtCanvas : public ScreenWatcher {
 class GlimmeraScreen : public PagerOutput, public PagerPrompt {
  public:
   // The prompt's text, its colours (yellow on light grey) and the cells it saves.
-  static constexpr const char* kPromptText =
-      " --- ANSI More --- Press [Esc] to stop or any other key to continue --- ";
+  static constexpr const char* kPromptText = glimmera_text::kPromptText;
   static constexpr int kSavedCells = 73;
 
   // Reads the screen size once, and whether output and keyboard are there.
@@ -196,14 +196,6 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   void settle() override;
   RowLayoutSpec layout() const override;
 
-  // "%d" the art's width, "%d" the terminal's: said once before art wider
-  // than the terminal is shown.
-  // Said on standard error, once, when the screen is too large for the
-  // memory there is to keep a model of it.
-  static constexpr const char* kNoScreenModel =
-      "Not enough memory to keep a model of the screen: the prompt's row is left blank.";
-  static constexpr const char* kWideArtNote =
-      "This picture is %d columns wide; the terminal shows its first %d.";
 
   // PagerPrompt
   bool interactive() const override { return interactive_; }

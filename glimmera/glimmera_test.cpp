@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "glimmera_texts.h"
 #include "glimmera_screen.h"
 #include "glimmera_test_art.h"
 #include "glimmera_utf8.h"
@@ -1092,7 +1093,7 @@ TEST(GlimmeraTerminalTest, AScreenTooLargeForTheMemoryLeftIsShownWithoutItsModel
   }
   EXPECT_EQ(pty.waitExit(), 0);
   const std::string& output = pty.output();
-  EXPECT_NE(output.find(GlimmeraScreen::kNoScreenModel), std::string::npos);
+  EXPECT_NE(output.find(glimmera_text::kNoScreenModel), std::string::npos);
   EXPECT_NE(output.find("plain text"), std::string::npos);
   // (The locale itself may not load under such a limit: the glyphs are not
   // looked at.)
