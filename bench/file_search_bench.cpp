@@ -75,7 +75,7 @@ class CountingSearch : public FileSearch {
 
 void brindle(benchmark::State& state, const char* pattern, uint16_t include) {
   const std::string operand = Tree::path() + "/" + pattern;
-  uint32_t processed = 0;
+  uint64_t processed = 0;
   for (auto _ : state) {
     CountingSearch search(FileSpec(operand.c_str()), 1, 0);
     search.mask.include = include;

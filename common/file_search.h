@@ -85,9 +85,11 @@ class FileSearch {
   std::string prefix;
   WildPattern pattern;
   AttributeMask mask;
-  uint32_t scanned = 0;
-  uint32_t matched = 0;
-  uint32_t processed = 0;
+  // Counted over every call, in 64 bits: a search of a large store or many
+  // calls on one object passes 4 billion entries without wrapping to zero.
+  uint64_t scanned = 0;
+  uint64_t matched = 0;
+  uint64_t processed = 0;
   int16_t recursive = 0;
   int16_t lowerCase = 0;
 

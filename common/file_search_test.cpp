@@ -227,6 +227,20 @@ TEST_F(FileSearchTest, FiltersAndCounters) {
   EXPECT_EQ(search->processed, 2u);
 }
 
+TEST_F(FileSearchTest, CountersGoOnPastFourBillion) {
+  const uint64_t start = UINT32_MAX;
+  search = std::make_unique<RecordingSearch>(FileSpec((root + "[ab].*").c_str()), 0, 0);
+  search->scanned = search->matched = search->processed = start;
+  EXPECT_EQ(search->search(), 1);
+  EXPECT_EQ(search->scanned, start + 2);
+  EXPECT_EQ(search->matched, start + 2);
+  EXPECT_EQ(search->processed, start + 2);
+  search->answer = 0;
+  EXPECT_EQ(search->search(), 1);
+  EXPECT_EQ(search->matched, start + 4);
+  EXPECT_EQ(search->processed, start + 2);
+}
+
 TEST_F(FileSearchTest, NothingFoundLeavesTheReason) {
   EXPECT_EQ(run(root + "*.zip", 1, 0), 0);
   EXPECT_EQ(currentError(), kErrorFileNotFound);
@@ -374,7 +388,7 @@ TEST_P(DeepTreeTest, EveryEntryIsReached) {
 
   RecordingSearch search(FileSpec((tree.path() + "/*.bak").c_str()), 1, 0);
   EXPECT_EQ(search.search(), 1);
-  EXPECT_EQ(search.matched, static_cast<uint32_t>(levels));
+  EXPECT_EQ(search.matched, static_cast<uint64_t>(levels));
   ASSERT_FALSE(search.paths.empty());
   EXPECT_EQ(search.paths.front().size(), tree.path().size() + 1 + deepest);  // deepest first
 

@@ -27,5 +27,5 @@ class KlirSearch : public FileSearch {
   std::vector<std::string> directoriesPassed;
   // The entries KLIR acted on or would act on (skipped read-only files
   // included): everything taken but "." , ".." and directories passed over.
-  uint32_t entriesTaken = 0;
+  uint64_t entriesTaken = 0;
 };
