@@ -1,3 +1,21 @@
+# With BRINDLE_STATIC_RUNTIME, a library found through pkg-config is linked
+# from its archive (Debian's -dev package ships one beside the shared form), so
+# the programs need nothing of it at run time. Without an archive the shared
+# form stays.
+#
+#   brindle_link_archive(PkgConfig::VTERM libvterm.a ${VTERM_LIBRARY_DIRS})
+function(brindle_link_archive target archive)
+  if(NOT BRINDLE_STATIC_RUNTIME)
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER "BRINDLE_${archive}" variable)
+  string(TOUPPER ${variable} variable)
+  find_library(${variable} NAMES ${archive} HINTS ${ARGN})
+  if(${variable})
+    set_target_properties(${target} PROPERTIES INTERFACE_LINK_LIBRARIES ${${variable}})
+  endif()
+endfunction()
+
 # Fuzz targets: with -DBRINDLE_FUZZ=ON (clang), every <folder>/fuzz/<name>_fuzz.cpp
 # becomes bin/<name>_fuzz, a libFuzzer binary linked with the folder's library.
 # Its seed inputs are in <folder>/fuzz/<name>_corpus/; scripts/fuzz runs them all.

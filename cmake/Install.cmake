@@ -62,8 +62,8 @@ endif()
 
 # `make package`: a Debian package of the same files under /usr. Its
 # dependencies are computed by dpkg-shlibdeps from the programs themselves:
-# the C library and libdeflate (SWAF's checksums); the C++ runtime and
-# libvterm are linked in.
+# the C library alone; the C++ runtime, libvterm and libdeflate (SWAF's
+# checksums) are linked in.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brindle)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog)
