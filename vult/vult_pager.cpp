@@ -59,7 +59,6 @@ Pager::Outcome Pager::writeLine(std::string_view line) {
     return Outcome::kGoOn;
   }
   std::string_view text = line.substr(0, line.size() - (!line.empty() && line.back() == '\n'));
-  bool shownInPart = false;
   for (;;) {
     if (vultSettings.pause == 0) {
       write(text);
@@ -82,10 +81,15 @@ Pager::Outcome Pager::writeLine(std::string_view line) {
       write("\n");
       text.remove_prefix(part);
       unseenRows_ = page_.length;
-      shownInPart = true;
     }
-    // The rows not yet seen would scroll away: the prompt comes first.
-    if (prompt()) return shownInPart ? Outcome::kStopAfter : Outcome::kStopBefore;
+    // The rows not yet seen would scroll away: the prompt comes first. Esc
+    // there stops the listing after this line, as at a prompt that follows
+    // a line: it is shown whole and counted, and nothing comes after it.
+    if (prompt()) {
+      write(text);
+      write("\n");
+      return Outcome::kStopAfter;
+    }
   }
 }
 

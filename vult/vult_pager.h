@@ -21,8 +21,8 @@ class Pager {
   // What became of a line handed to the pager.
   enum class Outcome : uint8_t {
     kGoOn,         // shown; the listing goes on
-    kStopAfter,    // shown (at least in part), then Esc: the listing stops
-    kStopBefore,   // Esc at a prompt before any of it was shown
+    kStopAfter,    // shown, and Esc came at a prompt before, within or after
+                   // it: the listing stops with this line
   };
 
   // `page.length` rows between prompts; 0 turns the pager off, keys while
@@ -33,7 +33,8 @@ class Pager {
   // Writes one line of the listing (ending with its line feed) and prompts
   // where the screen is full: before the line when it would push rows not
   // yet seen off the screen, within it when it is longer than a screenful,
-  // and after it when the screen is full.
+  // and after it when the screen is full. Whichever prompt Esc answers, the
+  // line is shown whole before the listing stops.
   Outcome writeLine(std::string_view line);
 
  private:

@@ -168,31 +168,87 @@ TEST(VultPagerTest, EveryRowOfWrappedLinesIsOnTheScreenAtSomePrompt) {
   }
 }
 
+// Starts VULT on a terminal of 10 rows and 30 columns (eight rows a page,
+// the prompt in two) and waits at its first prompt, after `before`, until it
+// reads keys.
+::testing::AssertionResult startAtNarrowPrompt(PtyDriver& pty, const TempDir& dir,
+                                               const std::vector<std::string>& args,
+                                               const std::string& before) {
+  PtyOptions options;
+  options.rows = 10;
+  options.columns = 30;
+  options.environment = {{"LC_ALL", "C.UTF-8"}};
+  options.workingDirectory = dir.path();
+  if (!pty.start("vult", args, options)) return ::testing::AssertionFailure() << pty.error();
+  if (!pty.waitFor(before + kPromptUtf8)) {
+    return ::testing::AssertionFailure() << "no prompt after:\n" << pty.unread();
+  }
+  if (!pty.waitForKeyMode()) return ::testing::AssertionFailure() << "no key read";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(VultPagerTest, ALineThatWouldPushUnseenRowsAwayWaitsForThePrompt) {
   // 10 x 30: eight rows a page, the prompt in two. Seven one-row lines, then
-  // one of three rows: the prompt comes before it, and Esc there leaves it
-  // unshown and uncounted.
+  // one of three rows: the prompt comes before it. Enter shows it; Esc
+  // stops the listing after it, so it is shown and counted all the same.
   TempDir dir;
   for (int i = 1; i <= 7; ++i) dir.write("a" + std::to_string(i), "");
   const std::string wide = "b" + std::string(60, 'x');
   dir.write(wide, "");
   for (const char* key : {"\r", "\x1b"}) {
     PtyDriver pty;
-    PtyOptions options;
-    options.rows = 10;
-    options.columns = 30;
-    options.environment = {{"LC_ALL", "C.UTF-8"}};
-    options.workingDirectory = dir.path();
-    ASSERT_TRUE(pty.start("vult", {"/b", "a*", "b*"}, options)) << pty.error();
-    ASSERT_TRUE(pty.waitFor("a7\r\n" + kPromptUtf8)) << pty.unread();
-    ASSERT_TRUE(pty.waitForKeyMode());
+    ASSERT_TRUE(startAtNarrowPrompt(pty, dir, {"/b", "a*", "b*"}, "a7\r\n"));
     ASSERT_TRUE(pty.type(key));
     EXPECT_EQ(pty.waitExit(), 0);
     // The prompt is cleared from its first row down.
     EXPECT_EQ(pty.unread().rfind("\x1b[1A\r\x1b[J", 0), 0u) << pty.unread();
-    const bool shown = std::string(key) == "\r";
-    EXPECT_EQ(pty.output().find(wide) != std::string::npos, shown) << key;
-    EXPECT_NE(pty.output().find(shown ? "  8 Files," : "  7 Files,"), std::string::npos) << pty.output();
+    EXPECT_NE(pty.output().find(wide), std::string::npos) << key;
+    EXPECT_NE(pty.output().find("  8 Files,"), std::string::npos) << pty.output();
+  }
+}
+
+TEST(VultPagerTest, EscAtAPromptBeforeOrWithinALineStopsAfterThatLine) {
+  // 10 x 30, eight rows a page. Before: seven one-row lines, then a
+  // three-row line that waits for the prompt. Within: a line of nine rows,
+  // longer than a page, shown a screenful, then the prompt. Esc at either
+  // prompt shows the rest of the line, counts it and lists nothing more:
+  // sorted, the totals follow; unsorted, the program ends with status 1.
+  TempDir dir;
+  for (int i = 1; i <= 7; ++i) dir.write("a" + std::to_string(i), "");
+  const std::string wide = "b" + std::string(60, 'x') + "B";
+  const std::string longer = "c" + std::string(248, 'y') + "C";
+  dir.write(wide, "");
+  dir.write(longer, "");
+  dir.write("d1", "");
+  const struct {
+    const char* title;
+    std::vector<std::string> args;
+    std::string before;  // what precedes the prompt Esc answers
+    std::string rest;    // what of the line Esc came at is still to show
+    int files;           // counted (-1: no totals)
+    int status;
+  } cases[] = {
+      {"before, sorted", {"/b", "a*", "b*", "d*"}, "a7\r\n", wide, 8, 0},
+      {"before, unsorted", {"/b", "/n", "a*", "b*", "d*"}, "\r\n", wide, -1, 1},  // a* unsorted
+      {"within, sorted", {"/b", "c*", "d*"}, longer.substr(0, 8 * 30) + "\r\n", longer.substr(8 * 30), 1, 0},
+      {"within, unsorted", {"/b", "/n", "c*", "d*"}, longer.substr(0, 8 * 30) + "\r\n", longer.substr(8 * 30), -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    PtyDriver pty;
+    ASSERT_TRUE(startAtNarrowPrompt(pty, dir, c.args, c.before));
+    ASSERT_TRUE(pty.type("\x1b"));
+    EXPECT_EQ(pty.waitExit(), c.status);
+    const std::string after = pty.unread();
+    // The rest of the line follows the cleared prompt, and nothing after it.
+    EXPECT_EQ(after.rfind("\x1b[1A\r\x1b[J" + c.rest + "\r\n", 0), 0u) << after;
+    EXPECT_EQ(after.find("d1"), std::string::npos) << after;
+    EXPECT_EQ(countOf(pty.output(), kPromptUtf8), 1u);
+    if (c.files < 0) {
+      EXPECT_EQ(after.find("Files,"), std::string::npos) << after;
+    } else {
+      EXPECT_NE(after.find(std::to_string(c.files) + " File"), std::string::npos) << after;
+    }
   }
 }
 

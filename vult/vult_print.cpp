@@ -109,7 +109,7 @@ bool Listing::printRecord(const FileRecord& record) {
   if (!brief_) appendColumns(record);
   appendName(record);
   const Pager::Outcome outcome = pager_.writeLine(line_);
-  if (outcome == Pager::Outcome::kStopBefore) return false;
+  // The line at which Esc stopped the listing counts too.
   totals_.bytes += record.size;
   totals_.allocated += record.allocated;
   ++totals_.files;

@@ -42,9 +42,9 @@ class Listing {
   // The pager pages by `page`.
   Listing(FILE* out, PageSize page, const DirectoryTexts& directories);
 
-  // Prints one record through the pager and adds it to the totals (also
-  // when Esc was pressed at or within it, not when Esc came before it was
-  // shown). Returns false when the listing is to stop.
+  // Prints one record through the pager and adds it to the totals, also
+  // when Esc was pressed at a prompt before, within or after it. Returns
+  // false when the listing is to stop.
   bool printRecord(const FileRecord& record);
 
   // The totals lines, with `scanned` entries examined by the searches.
