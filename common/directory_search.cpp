@@ -3,6 +3,7 @@
 // DirectoryListing.
 #include <string>
 
+#include "directory_chain.h"
 #include "platform/platform.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "directory_chain.h"
 #include "platform/platform.h"
 #include "wild_pattern.h"
 
@@ -52,8 +53,9 @@ const char* readAttributeList(const char* list, char switchChar, AttributeMask& 
 
 // The recursive search: every subdirectory first (depth first, in the order
 // the directory gives them), then the directory's own entries. The walk goes
-// by directory descriptors, so entries are reached at any path length and no
-// symbolic link below the operand's directory is followed. A directory
+// from one open directory to the next (DirectoryChain), so entries are
+// reached at any path length and no symbolic link below the operand's
+// directory is followed. A directory
 // that cannot be opened, read or entered is named on standard error with the
 // reason and the run is noted as failed; the search goes on with the rest.
 class FileSearch {
@@ -77,10 +79,10 @@ class FileSearch {
   // number says why), -1 when the search had to give up.
   int search(const char* subdirectory = "");
 
-  // The descriptor of the directory that holds the entry being processed,
-  // for the found-entry operations (deleteFoundEntry and the others); valid
-  // only during processEntry.
-  int entryDirectory() const { return chain_.current(); }
+  // The handle of the directory that holds the entry being processed, for
+  // the found-entry operations (deleteFoundEntry and the others); valid only
+  // during processEntry.
+  DirectoryHandle entryDirectory() const { return chain_.current(); }
 
   std::string prefix;
   WildPattern pattern;

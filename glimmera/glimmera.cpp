@@ -74,7 +74,7 @@ class GlimmeraViewer {
   // Shows the entry `name` that a search found in `directory`, opened there
   // by its own name: a backslash in it is no separator. `path` names it to
   // the user.
-  int16_t showFile(int directory, const char* name, const char* path, bool named) {
+  int16_t showFile(DirectoryHandle directory, const char* name, const char* path, bool named) {
     FILE* stream = openFoundShared(directory, name, named ? "rb,dwr" : "rbn,dwr");
     if (stream == nullptr) {
       report(path);

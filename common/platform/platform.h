@@ -91,6 +91,20 @@ bool streamIsTerminal(FILE* stream);
 // the stream is a terminal.
 std::string shownName(const char* name, FILE* stream);
 
+// ---------------------------------------------------------------- open directories
+
+// A directory the host holds open, in the host's own kind of handle (a file
+// descriptor, a system handle): the framework keeps it and hands it back to
+// the host's calls as it is, and never looks inside. A default one holds
+// nothing.
+struct DirectoryHandle {
+#if defined(_WIN32)
+  void* native = nullptr;  // the system's HANDLE
+#else
+  int native = -1;         // the descriptor
+#endif
+};
+
 // ---------------------------------------------------------------- files
 
 // Opens `name` with a C mode ("r", "w", "a", optionally "b", "+", and "x" for
@@ -110,7 +124,7 @@ FILE* openShared(const char* name, const char* modeAndSharing);
 // The same for an entry that a directory walk found: `name` as the host
 // stores it (a backslash in it is part of the name), inside the directory
 // `directory` (DirectoryChain::current).
-FILE* openFoundShared(int directory, const char* name, const char* modeAndSharing);
+FILE* openFoundShared(DirectoryHandle directory, const char* name, const char* modeAndSharing);
 
 // Attribute bits of FindEntry and of the attribute calls.
 enum Attribute : uint16_t {
@@ -197,55 +211,34 @@ int findClose(int handle);
 
 // ---------------------------------------------------------------- walking a tree
 
-// The chain of directories from the start of a walk down to the directory
-// being searched, each held by a descriptor: entries are read and acted on
-// relative to it, so a path of any length is reached and no symbolic link
-// below the start is ever followed. At most kHeldDirectories descriptors stay
-// open at once; a directory above them is opened again through ".." of the
-// one below when the walk comes back, and must still be the same directory.
-class DirectoryChain {
- public:
-  static constexpr size_t kHeldDirectories = 128;
-
-  DirectoryChain() = default;
-  ~DirectoryChain();
-  DirectoryChain(const DirectoryChain&) = delete;
-  DirectoryChain& operator=(const DirectoryChain&) = delete;
-
-  // Starts the chain at `path` as the user wrote it (links in it followed;
-  // an empty path is the current directory). 0, or -1 with code 3 when it
-  // is missing or no directory, else the reason.
-  int start(const char* path);
-
-  // Enters the subdirectory `name` of the current directory, never through a
-  // symbolic link. 0, or -1 with the reason (the chain stays where it was).
-  int enter(const char* name);
-
-  // Goes back to the directory above the current one. 0, or -1 when it
-  // cannot be opened again or is no longer the directory that was left.
-  int leave();
-
-  // The descriptor of the current directory, for DirectoryListing and the
-  // found-entry operations; -1 when the chain is empty.
-  int current() const;
-
-  // How many directories the chain holds (the start counts as one).
-  size_t depth() const { return levels_.size(); }
-
- private:
-  struct Level {
-    int fd = -1;  // -1 while closed to keep within kHeldDirectories
-    uint64_t device = 0;
-    uint64_t node = 0;
-  };
-  int push(int fd);
-  void closeAll();
-
-  std::vector<Level> levels_;
-  size_t firstOpen_ = 0;  // levels below this index are closed
+// What tells one directory from every other while it exists: the same pair
+// is the same directory, even when it has been moved or renamed meanwhile.
+struct DirectoryIdentity {
+  uint64_t volume = 0;
+  uint64_t node = 0;
+  bool operator==(const DirectoryIdentity&) const = default;
 };
 
-// One reading of a directory's entries by its descriptor: the entries that a
+// Opens the directory `path` as the user wrote it (links in it followed; an
+// empty path is the current directory). False with code 3 when it is missing
+// or no directory, else the reason.
+bool openDirectory(const char* path, DirectoryHandle& opened);
+
+// Opens the subdirectory `name` (as the host stores it) of `directory`,
+// relative to it and never through a symbolic link or other redirection: a
+// name that has become one fails. False with the reason.
+bool openSubdirectory(DirectoryHandle directory, const char* name, DirectoryHandle& opened);
+
+// Opens the directory above `directory` as it is now. False with the reason.
+bool openParentDirectory(DirectoryHandle directory, DirectoryHandle& opened);
+
+// The identity of an open directory. False when the host cannot tell it.
+bool identifyDirectory(DirectoryHandle directory, DirectoryIdentity& identity);
+
+// Lets go of a directory that openDirectory or its kin opened.
+void closeDirectory(DirectoryHandle directory);
+
+// One reading of a directory's entries through its handle: the entries that a
 // search form (the system's simple wildcards, as findFirst takes them) and an
 // include set take, "." and ".." first. Each entry comes with the attributes
 // the directory itself tells (directory, hidden, system, archive); its
@@ -267,9 +260,9 @@ class DirectoryListing {
   DirectoryListing(const DirectoryListing&) = delete;
   DirectoryListing& operator=(const DirectoryListing&) = delete;
 
-  // Starts reading the directory `directory` (a descriptor that stays the
+  // Starts reading the directory `directory` (a handle that stays the
   // caller's). 0, or -1 with the reason.
-  int open(int directory, const char* form, uint16_t include);
+  int open(DirectoryHandle directory, const char* form, uint16_t include);
 
   // The next entry: 1 with entry.name, entry.nameLength and entry.attributes
   // (without the read-only bit) set; 0 at the end; -1 with the reason when
@@ -296,25 +289,25 @@ class DirectoryListing {
 // ---------------------------------------------------------------- acting on found entries
 
 // Entries that a walk found are acted on where it found them: `directory` is
-// the descriptor of the directory holding the entry (DirectoryChain::current),
+// the handle of the directory holding the entry (DirectoryChain::current),
 // `name` the entry's name as the host stores it. Nothing is ever followed
 // through a symbolic link, so a name swapped for a link or a directory after
 // the search cannot redirect the operation elsewhere.
 
 // Deletes the entry: a directory (rmdir) when `isDirectory`, else a file or a
 // link as itself. 0, or -1 with the current error number.
-int deleteFoundEntry(int directory, const char* name, bool isDirectory);
+int deleteFoundEntry(DirectoryHandle directory, const char* name, bool isDirectory);
 
 // Whether deleteFoundEntry could delete the entry now: the directory is
 // writable and searchable for the program, and, in a directory with the
 // sticky bit, the program owns the entry or the directory (or is the
 // superuser). 0, or -1 with the current error number (5 when the program may
 // not). Checked before anything irreversible is done to the entry.
-int checkFoundEntryDeletable(int directory, const char* name);
+int checkFoundEntryDeletable(DirectoryHandle directory, const char* name);
 
 // Sets the read-only bit of the entry as setAttributes() does; a symbolic
 // link is left as it is (0). 0, or -1 with the current error number.
-int setFoundAttributes(int directory, const char* name, uint16_t attributes);
+int setFoundAttributes(DirectoryHandle directory, const char* name, uint16_t attributes);
 
 // Overwrites the data of a regular file with zeros and flushes them to the
 // disk, with others denied reading and writing meanwhile (code 32 when
@@ -323,4 +316,4 @@ int setFoundAttributes(int directory, const char* name, uint16_t attributes);
 // 0 when the zeros are on the disk; 1 when the entry is a symbolic link
 // (nothing is opened or written); -1 with the current error number when
 // opening, writing or flushing failed.
-int zeroFoundFile(int directory, const char* name);
+int zeroFoundFile(DirectoryHandle directory, const char* name);

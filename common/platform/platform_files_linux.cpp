@@ -329,9 +329,9 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
   return openSharedAt(AT_FDCWD, path, modeAndSharing);
 }
 
-FILE* openFoundShared(int directory, const char* name, const char* modeAndSharing) {
+FILE* openFoundShared(DirectoryHandle directory, const char* name, const char* modeAndSharing) {
   // The name is the host's own: no separator, no drive, whatever it holds.
-  return openSharedAt(directory, name, modeAndSharing);
+  return openSharedAt(directory.native, name, modeAndSharing);
 }
 
 int getAttributes(const char* name, uint16_t& attributes) {

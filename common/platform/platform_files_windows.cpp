@@ -358,7 +358,7 @@ FILE* openShared(const char* name, const char* modeAndSharing) {
   return finishOpen(handle, mode);
 }
 
-FILE* openFoundShared(int directory, const char* name, const char* modeAndSharing) {
+FILE* openFoundShared(DirectoryHandle directory, const char* name, const char* modeAndSharing) {
   HostOpen mode;
   if (!hostOpenFor(modeAndSharing, mode)) {
     setCurrentError(44);
@@ -369,7 +369,7 @@ FILE* openFoundShared(int directory, const char* name, const char* modeAndSharin
                                                               : FILE_OPEN;
   // The entry the walk found, by its name inside the directory's handle; a
   // link there leads to its target, as a path would.
-  const HANDLE handle = openRelative(handleFromDescriptor(directory), wideFromUtf8(name).c_str(), mode.access,
+  const HANDLE handle = openRelative(directory.native, wideFromUtf8(name).c_str(), mode.access,
                                      mode.share, FILE_NON_DIRECTORY_FILE, false, disposition);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return finishOpen(handle, mode);

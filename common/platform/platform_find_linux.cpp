@@ -1,6 +1,6 @@
-// The host layer's reading of a directory, the walk through a tree by
-// directory descriptors, and local time on Linux (the DOS directory search on
-// top of them is in directory_search.cpp).
+// The host layer's reading of a directory, the directories a tree walk holds
+// open (each by its descriptor), and local time on Linux (the DOS directory
+// search and the walk's chain on top of them are in common/).
 //
 // A reading goes through a directory's own descriptor and fetches an entry's
 // status (statx, relative to that descriptor, never following a symbolic
@@ -99,10 +99,10 @@ void DirectoryListing::close() {
   directory_ = nullptr;
 }
 
-int DirectoryListing::open(int directory, const char* form, uint16_t include) {
+int DirectoryListing::open(DirectoryHandle directory, const char* form, uint16_t include) {
   close();
   // A reading of its own: the descriptor of the chain keeps no position.
-  const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = openat(directory.native, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return setErrorFromErrno();
   DIR* stream = fdopendir(fd);
   if (stream == nullptr) {
@@ -173,89 +173,51 @@ int DirectoryListing::examine(FindEntry& entry) {
   return 0;
 }
 
-// ---------------------------------------------------------------- the chain of a walk
+// ---------------------------------------------------------------- open directories
 
-DirectoryChain::~DirectoryChain() { closeAll(); }
-
-void DirectoryChain::closeAll() {
-  for (const Level& level : levels_) {
-    if (level.fd >= 0) close(level.fd);
-  }
-  levels_.clear();
-  firstOpen_ = 0;
-}
-
-int DirectoryChain::current() const { return levels_.empty() ? -1 : levels_.back().fd; }
-
-int DirectoryChain::push(int fd) {
-  levels_.push_back(Level{fd});
-  if (levels_.size() - firstOpen_ > kHeldDirectories) {
-    // The oldest open directory is closed; what it is stays known, so that
-    // coming back through ".." can tell that it is still the same one.
-    Level& oldest = levels_[firstOpen_++];
-    struct stat status;
-    if (fstat(oldest.fd, &status) == 0) {
-      oldest.device = status.st_dev;
-      oldest.node = status.st_ino;
-    }
-    close(oldest.fd);
-    oldest.fd = -1;
-  }
-  return 0;
-}
-
-int DirectoryChain::start(const char* path) {
-  closeAll();
+bool openDirectory(const char* path, DirectoryHandle& opened) {
   std::string host;
-  if (!hostPath(path, host)) return -1;
+  if (!hostPath(path, host)) return false;
   const int fd = open(host.empty() ? "." : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     setCurrentError(directoryOpenError(errno));
-    return -1;
+    return false;
   }
-  return push(fd);
+  opened.native = fd;
+  return true;
 }
 
-int DirectoryChain::enter(const char* name) {
-  if (levels_.empty()) {
-    setCurrentError(kErrorPathNotFound);
-    return -1;
-  }
-  const int fd = openat(current(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+bool openSubdirectory(DirectoryHandle directory, const char* name, DirectoryHandle& opened) {
+  const int fd = openat(directory.native, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     // A name that became a link is no longer the directory that was found.
     setCurrentError(errorCodeFromErrno(errno == ELOOP ? ENOTDIR : errno));
-    return -1;
+    return false;
   }
-  return push(fd);
+  opened.native = fd;
+  return true;
 }
 
-int DirectoryChain::leave() {
-  if (levels_.empty()) {
-    setCurrentError(kErrorPathNotFound);
-    return -1;
+bool openParentDirectory(DirectoryHandle directory, DirectoryHandle& opened) {
+  const int fd = openat(directory.native, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    setCurrentError(errorCodeFromErrno(errno));
+    return false;
   }
-  const int child = levels_.back().fd;
-  levels_.pop_back();
-  int result = 0;
-  if (!levels_.empty() && levels_.back().fd < 0) {
-    Level& parent = levels_.back();
-    const int fd = openat(child, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat status;
-    if (fd >= 0 && fstat(fd, &status) == 0 && status.st_dev == parent.device && status.st_ino == parent.node) {
-      parent.fd = fd;
-      firstOpen_ = levels_.size() - 1;
-    } else {
-      // Moved away while the walk was below it: the rest of the way up is
-      // not the tree that was searched.
-      setCurrentError(fd < 0 ? errorCodeFromErrno(errno) : uint16_t{kErrorPathNotFound});
-      if (fd >= 0) close(fd);
-      result = -1;
-    }
-  }
-  close(child);
-  if (result != 0) closeAll();
-  return result;
+  opened.native = fd;
+  return true;
+}
+
+bool identifyDirectory(DirectoryHandle directory, DirectoryIdentity& identity) {
+  struct stat status;
+  if (fstat(directory.native, &status) != 0) return false;
+  identity.volume = status.st_dev;
+  identity.node = status.st_ino;
+  return true;
+}
+
+void closeDirectory(DirectoryHandle directory) {
+  if (directory.native >= 0) close(directory.native);
 }
 
 // ---------------------------------------------------------------- attributes

@@ -1,8 +1,9 @@
-// The host layer's reading of a directory and the walk of a tree on Windows
-// (the DOS directory search on top of them is in directory_search.cpp): each
-// directory is read through its handle, and every directory below the start
-// of a walk is opened relative to the handle of the one above, never through
-// a reparse point (a symbolic link or junction is reported as itself).
+// The host layer's reading of a directory and the directories a tree walk
+// holds open, on Windows (the DOS directory search and the walk's chain on
+// top of them are in common/): each directory is read through its handle,
+// and every directory below the start of a walk is opened relative to the
+// handle of the one above, never through a reparse point (a symbolic link or
+// junction is reported as itself).
 // windows.h first: the other system headers build on it.
 #include "platform/platform_internal_windows.h"
 
@@ -80,7 +81,7 @@ bool nextSystemEntry(ListingState& state, FILE_ID_BOTH_DIR_INFO*& found) {
 
 // Opens a directory by path for reading its entries; a missing one, or a
 // file where a directory belongs, is a path not found.
-HANDLE openDirectory(const std::wstring& path) {
+HANDLE openDirectoryByPath(const std::wstring& path) {
   const HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -124,15 +125,6 @@ HANDLE openParent(HANDLE directory, ACCESS_MASK access) {
   return handle;
 }
 
-// A directory's identity: its volume and file index.
-bool identify(HANDLE handle, uint64_t& volume, uint64_t& index) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(handle, &information)) return false;
-  volume = information.dwVolumeSerialNumber;
-  index = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- one directory's reading
@@ -148,11 +140,11 @@ void DirectoryListing::close() {
   directory_ = nullptr;
 }
 
-int DirectoryListing::open(int directory, const char* form, uint16_t include) {
+int DirectoryListing::open(DirectoryHandle directory, const char* form, uint16_t include) {
   close();
   // A reading of its own: a handle of the same directory, so that the
   // chain's handle keeps no position.
-  const HANDLE handle = openRelative(handleFromDescriptor(directory), L"", FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  const HANDLE handle = openRelative(directory.native, L"", FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_DIRECTORY_FILE);
   if (handle == INVALID_HANDLE_VALUE) return -1;
   ListingState* state = new ListingState;
@@ -223,90 +215,49 @@ int DirectoryListing::examine(FindEntry& entry) {
   return 0;
 }
 
-// ---------------------------------------------------------------- the chain of a walk
+// ---------------------------------------------------------------- open directories
 
-DirectoryChain::~DirectoryChain() { closeAll(); }
-
-void DirectoryChain::closeAll() {
-  for (const Level& level : levels_) {
-    if (level.fd != -1) CloseHandle(handleFromDescriptor(level.fd));
-  }
-  levels_.clear();
-  firstOpen_ = 0;
-}
-
-int DirectoryChain::current() const { return levels_.empty() ? -1 : levels_.back().fd; }
-
-int DirectoryChain::push(int fd) {
-  levels_.push_back(Level{fd});
-  if (levels_.size() - firstOpen_ > kHeldDirectories) {
-    // The oldest open directory is closed; what it is stays known, so that
-    // coming back through ".." can tell that it is still the same one.
-    Level& oldest = levels_[firstOpen_++];
-    identify(handleFromDescriptor(oldest.fd), oldest.device, oldest.node);
-    CloseHandle(handleFromDescriptor(oldest.fd));
-    oldest.fd = -1;
-  }
-  return 0;
-}
-
-int DirectoryChain::start(const char* path) {
-  closeAll();
+bool openDirectory(const char* path, DirectoryHandle& opened) {
   std::wstring system;
-  if (!systemPath(path[0] == '\0' ? "." : path, system)) return -1;
-  const HANDLE handle = openDirectory(system);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
-  return push(descriptorFromHandle(handle));
+  if (!systemPath(path[0] == '\0' ? "." : path, system)) return false;
+  const HANDLE handle = openDirectoryByPath(system);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  opened.native = handle;
+  return true;
 }
 
-int DirectoryChain::enter(const char* name) {
-  if (levels_.empty()) {
-    setCurrentError(kErrorPathNotFound);
-    return -1;
-  }
-  const HANDLE handle = openRelative(handleFromDescriptor(current()), wideFromUtf8(name).c_str(),
+bool openSubdirectory(DirectoryHandle directory, const char* name, DirectoryHandle& opened) {
+  const HANDLE handle = openRelative(directory.native, wideFromUtf8(name).c_str(),
                                      FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_DIRECTORY_FILE);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
+  if (handle == INVALID_HANDLE_VALUE) return false;
   // A name that became a reparse point is no longer the directory found.
   FILE_BASIC_INFO basic;
   if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
       (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     CloseHandle(handle);
     setCurrentError(kErrorPathNotFound);
-    return -1;
+    return false;
   }
-  return push(descriptorFromHandle(handle));
+  opened.native = handle;
+  return true;
 }
 
-int DirectoryChain::leave() {
-  if (levels_.empty()) {
-    setCurrentError(kErrorPathNotFound);
-    return -1;
-  }
-  const HANDLE child = handleFromDescriptor(levels_.back().fd);
-  levels_.pop_back();
-  int result = 0;
-  if (!levels_.empty() && levels_.back().fd == -1) {
-    Level& parent = levels_.back();
-    const HANDLE handle = openParent(child, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE);
-    uint64_t volume = 0;
-    uint64_t index = 0;
-    if (handle != INVALID_HANDLE_VALUE && identify(handle, volume, index) && volume == parent.device &&
-        index == parent.node) {
-      parent.fd = descriptorFromHandle(handle);
-      firstOpen_ = levels_.size() - 1;
-    } else {
-      // Moved away while the walk was below it: the rest of the way up is
-      // not the tree that was searched.
-      if (handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle);
-        setCurrentError(kErrorPathNotFound);
-      }
-      result = -1;
-    }
-  }
-  CloseHandle(child);
-  if (result != 0) closeAll();
-  return result;
+bool openParentDirectory(DirectoryHandle directory, DirectoryHandle& opened) {
+  const HANDLE handle = openParent(directory.native, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  opened.native = handle;
+  return true;
+}
+
+bool identifyDirectory(DirectoryHandle directory, DirectoryIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(directory.native, &information)) return false;
+  identity.volume = information.dwVolumeSerialNumber;
+  identity.node = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return true;
+}
+
+void closeDirectory(DirectoryHandle directory) {
+  if (directory.native != nullptr) CloseHandle(directory.native);
 }

@@ -53,8 +53,8 @@ bool zeroData(int fd, off_t length) {
 
 }  // namespace
 
-int deleteFoundEntry(int directory, const char* name, bool isDirectory) {
-  if (unlinkat(directory, name, isDirectory ? AT_REMOVEDIR : 0) != 0) {
+int deleteFoundEntry(DirectoryHandle directory, const char* name, bool isDirectory) {
+  if (unlinkat(directory.native, name, isDirectory ? AT_REMOVEDIR : 0) != 0) {
     // An entry that is no longer of the kind found is not ours to remove.
     int failure = errno;
     if (failure == EISDIR) failure = EACCES;
@@ -66,14 +66,14 @@ int deleteFoundEntry(int directory, const char* name, bool isDirectory) {
   return 0;
 }
 
-int checkFoundEntryDeletable(int directory, const char* name) {
-  if (faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+int checkFoundEntryDeletable(DirectoryHandle directory, const char* name) {
+  if (faccessat(directory.native, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     setCurrentError(errorCodeFromErrno(errno));
     return -1;
   }
   struct stat folder;
   struct stat entry;
-  if (fstat(directory, &folder) != 0 || fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstat(directory.native, &folder) != 0 || fstatat(directory.native, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
     setCurrentError(errorCodeFromErrno(errno));
     return -1;
   }
@@ -85,9 +85,9 @@ int checkFoundEntryDeletable(int directory, const char* name) {
   return 0;
 }
 
-int setFoundAttributes(int directory, const char* name, uint16_t attributes) {
+int setFoundAttributes(DirectoryHandle directory, const char* name, uint16_t attributes) {
   struct stat status;
-  if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(directory.native, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
     setCurrentError(errorCodeFromErrno(errno));
     return -1;
   }
@@ -96,18 +96,18 @@ int setFoundAttributes(int directory, const char* name, uint16_t attributes) {
   const mode_t mode = modeWithAttributes(status.st_mode, attributes);
   // Not following a link here either: a name swapped for one meanwhile fails.
   if (mode != (status.st_mode & 07777) &&
-      fchmodat(directory, name, mode, AT_SYMLINK_NOFOLLOW) != 0) {
+      fchmodat(directory.native, name, mode, AT_SYMLINK_NOFOLLOW) != 0) {
     setCurrentError(errorCodeFromErrno(errno == EOPNOTSUPP ? EACCES : errno));
     return -1;
   }
   return 0;
 }
 
-int zeroFoundFile(int directory, const char* name) {
+int zeroFoundFile(DirectoryHandle directory, const char* name) {
   // Only a regular file is opened: a device or FIFO must not even be opened
   // for writing, since opening alone can act on it.
   struct stat found;
-  if (fstatat(directory, name, &found, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(directory.native, name, &found, AT_SYMLINK_NOFOLLOW) != 0) {
     setCurrentError(errorCodeFromErrno(errno));
     return -1;
   }
@@ -116,7 +116,7 @@ int zeroFoundFile(int directory, const char* name) {
     setCurrentError(kErrorAccessDenied);
     return -1;
   }
-  int fd = openat(directory, name, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd = openat(directory.native, name, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ELOOP) return 1;
     setCurrentError(errorCodeFromErrno(errno));

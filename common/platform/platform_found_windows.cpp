@@ -75,8 +75,8 @@ bool zeroData(HANDLE file, int64_t length) {
 
 }  // namespace
 
-int deleteFoundEntry(int directory, const char* name, bool isDirectory) {
-  const HANDLE entry = openRelative(handleFromDescriptor(directory), wideFromUtf8(name).c_str(),
+int deleteFoundEntry(DirectoryHandle directory, const char* name, bool isDirectory) {
+  const HANDLE entry = openRelative(directory.native, wideFromUtf8(name).c_str(),
                                     DELETE | FILE_READ_ATTRIBUTES, kShareAll,
                                     isDirectory ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE);
   if (entry == INVALID_HANDLE_VALUE) {
@@ -94,17 +94,17 @@ int deleteFoundEntry(int directory, const char* name, bool isDirectory) {
   return marked ? 0 : -1;
 }
 
-int checkFoundEntryDeletable(int directory, const char* name) {
+int checkFoundEntryDeletable(DirectoryHandle directory, const char* name) {
   // The system says by granting the right to delete, without deleting.
-  const HANDLE entry = openRelative(handleFromDescriptor(directory), wideFromUtf8(name).c_str(),
+  const HANDLE entry = openRelative(directory.native, wideFromUtf8(name).c_str(),
                                     DELETE | FILE_READ_ATTRIBUTES, kShareAll, 0);
   if (entry == INVALID_HANDLE_VALUE) return -1;
   CloseHandle(entry);
   return 0;
 }
 
-int setFoundAttributes(int directory, const char* name, uint16_t attributes) {
-  const HANDLE entry = openRelative(handleFromDescriptor(directory), wideFromUtf8(name).c_str(),
+int setFoundAttributes(DirectoryHandle directory, const char* name, uint16_t attributes) {
+  const HANDLE entry = openRelative(directory.native, wideFromUtf8(name).c_str(),
                                     FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, 0);
   if (entry == INVALID_HANDLE_VALUE) return -1;
   FILE_BASIC_INFO basic = {};
@@ -125,11 +125,11 @@ int setFoundAttributes(int directory, const char* name, uint16_t attributes) {
   return result;
 }
 
-int zeroFoundFile(int directory, const char* name) {
+int zeroFoundFile(DirectoryHandle directory, const char* name) {
   // Others may neither read nor write while the zeros go in (32 when another
   // program holds the file). Opened as itself: a reparse point is not
   // followed, and is left alone.
-  const HANDLE file = openRelative(handleFromDescriptor(directory), wideFromUtf8(name).c_str(),
+  const HANDLE file = openRelative(directory.native, wideFromUtf8(name).c_str(),
                                    GENERIC_READ | GENERIC_WRITE, 0, FILE_NON_DIRECTORY_FILE);
   if (file == INVALID_HANDLE_VALUE) return -1;
   FILE_BASIC_INFO basic;

@@ -37,13 +37,10 @@ uint16_t attributesFromSystem(DWORD attributes);
 // hidden, system, archive) in place of the present ones.
 DWORD systemAttributesWith(DWORD present, uint16_t attributes);
 
-// A directory walk's descriptor is the directory's handle: the system keeps
-// handle values within 32 bits, so they pass through an int unchanged.
+// A console handle as the int of consoleDescriptor(): the system keeps handle
+// values within 32 bits, so they pass through an int unchanged.
 inline int descriptorFromHandle(HANDLE handle) {
   return static_cast<int>(reinterpret_cast<intptr_t>(handle));
-}
-inline HANDLE handleFromDescriptor(int descriptor) {
-  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor));
 }
 
 // Opens `name` inside the directory `directory` (relative to its handle, so
