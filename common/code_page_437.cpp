@@ -2,6 +2,7 @@
 #include "code_page_437.h"
 
 #include <array>
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -49,41 +50,62 @@ constexpr const char* kCp437Glyphs[256] = {
 };
 
 // The UTF-8 of every byte as code page 437 text, for a conversion without a
-// call or branch per byte: the glyph's bytes (at most three), then their
-// count, four bytes that are copied at once.
-struct Utf8Glyph {
-  char bytes[kMaxUtf8PerCp437Byte];
-  uint8_t length;
-};
-static_assert(sizeof(Utf8Glyph) == 4);
-
-constexpr std::array<Utf8Glyph, 256> kUtf8OfCp437 = [] {
-  std::array<Utf8Glyph, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) {
+// call or branch per byte: the glyph's bytes (at most three) in the low
+// bytes of a word as memory holds it on a little-endian machine, their
+// count in the top byte. The four bytes are stored at once; the count says
+// how many of them stay.
+constexpr std::array<uint32_t, 256> kUtf8OfCp437 = [] {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t byte = 0; byte < 256; ++byte) {
     const char* glyph = kCp437Glyphs[byte];
     if (glyph == nullptr) {
-      table[byte] = {{char(byte)}, 1};
+      table[byte] = byte | 1u << 24;
       continue;
     }
-    uint8_t length = 0;
-    for (; glyph[length] != 0; ++length) table[byte].bytes[length] = glyph[length];
-    table[byte].length = length;
+    uint32_t length = 0;
+    for (; glyph[length] != 0; ++length) {
+      table[byte] |= uint32_t(static_cast<unsigned char>(glyph[length])) << (8 * length);
+    }
+    table[byte] |= length << 24;
   }
   return table;
 }();
+static_assert(kMaxUtf8PerCp437Byte == 3, "a glyph and its count fill one word");
+
+// Stores the glyph of `byte` at `out` (four bytes, of which those behind the
+// glyph are overwritten next) and returns where the next glyph goes.
+inline char* putGlyph(uint32_t byte, char* out) {
+  uint32_t glyph = kUtf8OfCp437[byte];
+  memcpy(out, &glyph, sizeof glyph);
+  return out + (glyph >> 24);
+}
 
 }  // namespace
 
 const char* cp437Glyph(unsigned char byte) { return kCp437Glyphs[byte]; }
 
+// The input is read eight bytes at a time and taken apart in registers, so
+// that each byte costs one table look-up and one store; the place of each
+// glyph depends only on the counts before it.
 size_t cp437ToUtf8(const char* bytes, size_t length, char* out) {
   char* const start = out;
-  for (size_t i = 0; i < length; ++i) {
-    const Utf8Glyph& glyph = kUtf8OfCp437[static_cast<unsigned char>(bytes[i])];
-    // All four bytes are copied; those behind the glyph are overwritten next.
-    memcpy(out, &glyph, sizeof glyph);
-    out += glyph.length;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= length; i += 8) {
+      uint64_t word;
+      memcpy(&word, bytes + i, sizeof word);
+      for (int k = 0; k < 8; ++k) out = putGlyph(static_cast<uint32_t>(word >> (8 * k)) & 0xFF, out);
+    }
+  } else {
+    // The words of the table hold the glyphs in little-endian order.
+    for (; i < length; ++i) {
+      const char* glyph = kCp437Glyphs[static_cast<unsigned char>(bytes[i])];
+      size_t size = glyph != nullptr ? strlen(glyph) : 1;
+      memcpy(out, glyph != nullptr ? glyph : bytes + i, size);
+      out += size;
+    }
   }
+  for (; i < length; ++i) out = putGlyph(static_cast<unsigned char>(bytes[i]), out);
   return static_cast<size_t>(out - start);
 }
 

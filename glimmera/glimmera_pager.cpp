@@ -239,9 +239,9 @@ GlimmeraPager::GlimmeraPager(PagerOutput& output, PagerPrompt& prompt, int scree
       prompt_(prompt),
       fullBudget_(static_cast<int16_t>(screenHeight - 3)),
       budget_(fullBudget_),
-      blockStorage_(kBlockSize + HitScanner::kPadding + kBlockAlignment) {
-  uintptr_t start = reinterpret_cast<uintptr_t>(blockStorage_.data());
-  block_ = blockStorage_.data() + (kBlockAlignment - start % kBlockAlignment) % kBlockAlignment;
+      blockStorage_(std::make_unique_for_overwrite<char[]>(kBlockSize + HitScanner::kPadding + kBlockAlignment)) {
+  uintptr_t start = reinterpret_cast<uintptr_t>(blockStorage_.get());
+  block_ = blockStorage_.get() + (kBlockAlignment - start % kBlockAlignment) % kBlockAlignment;
 }
 
 // Dense escape sequences make the byte-by-byte rules expensive one hit at a

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // An input being shown, read as its bytes arrive.
@@ -147,7 +148,9 @@ class GlimmeraPager {
   // system copies into an aligned buffer much faster (twice, on some
   // machines) than into one that malloc offsets by 16 bytes.
   static constexpr size_t kBlockAlignment = 4096;
-  std::vector<char> blockStorage_;
+  // Left as the allocator gives it, untouched until read into: a filter
+  // that never pages takes no page of it.
+  std::unique_ptr<char[]> blockStorage_;
   char* block_;
 };
 

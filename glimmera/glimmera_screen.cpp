@@ -278,10 +278,12 @@ void StreamInput::copyTo(PagerOutput& output, FILE* outputStream) {
     if (unread_ != UINT64_MAX) unread_ -= moved;
   }
   // The rest, where that could not go on: and the end, or why there is none.
-  std::vector<char> block(GlimmeraPager::kBlockSize);
+  // The block is not cleared first: after a copy in the kernel, only the
+  // read that finds the end touches it.
+  auto block = std::make_unique_for_overwrite<char[]>(GlimmeraPager::kBlockSize);
   long got;
-  while ((got = read(block.data(), block.size())) > 0) {
-    output.write(block.data(), static_cast<size_t>(got));
+  while ((got = read(block.get(), GlimmeraPager::kBlockSize)) > 0) {
+    output.write(block.get(), static_cast<size_t>(got));
   }
 }
 
@@ -509,19 +511,23 @@ std::string titleText(const std::string& caption, bool utf8) {
 GlimmeraScreen::GlimmeraScreen() : GlimmeraScreen(screenSize()) {}
 
 GlimmeraScreen::GlimmeraScreen(ScreenSize size)
-    : model_(size.rows, size.columns, consoleUsesUtf8()),
+    : rows_(std::max(size.rows, 1)),
       columns_(size.columns),
       toTerminal_(streamIsTerminal(stdout)),
       translates_(cp437NeedsTranslation(stdout)),
       interactive_(hasKeyboard()),
       lineFeedReturns_(consoleMapsLineFeed()) {
-  model_.setLineFeedAddsReturn(lineFeedReturns_);
-  if (toTerminal_) restoreTerminalModesAt(fileno(stdout));
+  // A filter's output is no screen: the model, whose emulator takes longer
+  // to set up than a small file takes to copy, is only made for the terminal.
+  if (!toTerminal_) return;
+  model_ = std::make_unique<ScreenModel>(rows_, columns_, consoleUsesUtf8());
+  model_->setLineFeedAddsReturn(lineFeedReturns_);
+  restoreTerminalModesAt(fileno(stdout));
 }
 
 void GlimmeraScreen::bufferStandardOutput() {
   if (toTerminal_) {
-    setvbuf(stdout, nullptr, _IOFBF, static_cast<size_t>(model_.rows()) * model_.columns() * 2);
+    setvbuf(stdout, nullptr, _IOFBF, static_cast<size_t>(model_->rows()) * model_->columns() * 2);
     return;
   }
   // Whole blocks land on block boundaries of the output file, and come from
@@ -536,7 +542,7 @@ void GlimmeraScreen::beginInput(InputCoding coding, const SauceTrailer& trailer)
   scanner_.reset();
   held_.clear();
   art_.reset();
-  if (toTerminal_ && !model_.usable() && !saidNoModel_) {
+  if (toTerminal_ && !model_->usable() && !saidNoModel_) {
     saidNoModel_ = true;
     fprintf(stderr, "%s\n", glimmera_text::kNoScreenModel);
   }
@@ -547,7 +553,7 @@ void GlimmeraScreen::beginInput(InputCoding coding, const SauceTrailer& trailer)
   std::string caption = trailer.hasRecord ? trailer.record.caption() : std::string();
   if (!toTerminal_ || caption.empty()) return;
   // The terminal keeps a stack of titles: the one it had goes back at the end.
-  sendDirect(kPushTitle + std::string(kSetTitle) + titleText(caption, model_.utf8()) +
+  sendDirect(kPushTitle + std::string(kSetTitle) + titleText(caption, model_->utf8()) +
              kStringEnd);
   titled_ = true;
 }
@@ -560,16 +566,16 @@ void GlimmeraScreen::startArt(const SauceTrailer& trailer) {
     send(note, strlen(note));
     send("\r\n", 2);
   }
-  art_ = std::make_unique<ArtCanvas>(model_.rows(), width, std::min(width, columns_), model_.utf8(),
+  art_ = std::make_unique<ArtCanvas>(model_->rows(), width, std::min(width, columns_), model_->utf8(),
                                      lineFeedReturns_,
                                      trailer.hasRecord && trailer.record.iceColours());
   // Without the memory for a screen of the art's own, or without a model of
   // the terminal to start it from, the art goes to the terminal as it is.
-  if (!art_->usable() || !model_.usable()) {
+  if (!art_->usable() || !model_->usable()) {
     art_.reset();
     return;
   }
-  art_->start(model_.cursor(), model_.pen());
+  art_->start(model_->cursor(), model_->pen());
 }
 
 RowLayoutSpec GlimmeraScreen::layout() const {
@@ -577,10 +583,10 @@ RowLayoutSpec GlimmeraScreen::layout() const {
   if (!toTerminal_) return spec;
   spec.width = art_ ? art_->width() : columns_;
   spec.glyphs = coding_ == InputCoding::kCp437 ? RowLayoutSpec::Glyphs::kCp437
-                : model_.utf8()               ? RowLayoutSpec::Glyphs::kUtf8
+                : model_->utf8()               ? RowLayoutSpec::Glyphs::kUtf8
                                               : RowLayoutSpec::Glyphs::kBytes;
   spec.lineFeedReturns = lineFeedReturns_;
-  spec.column = art_ ? art_->column() : model_.cursor().column;
+  spec.column = art_ ? art_->column() : model_->cursor().column;
   return spec;
 }
 
@@ -672,10 +678,10 @@ void GlimmeraScreen::settle() {
 
 bool GlimmeraScreen::ask() {
   fflush(stdout);
-  ScreenPosition cursor = model_.cursor();
-  ScreenPen pen = model_.pen();
-  int bottom = model_.rows() - 1;
-  SavedCells saved = model_.save(bottom, 0, kSavedCells);
+  ScreenPosition cursor = model_->cursor();
+  ScreenPen pen = model_->pen();
+  int bottom = model_->rows() - 1;
+  SavedCells saved = model_->save(bottom, 0, kSavedCells);
   // On a screen narrower than the prompt, the prompt is cut at the last
   // column rather than scrolling the screen.
   std::string text(kPromptText);
@@ -684,13 +690,13 @@ bool GlimmeraScreen::ask() {
   // Ctrl-C at the prompt does not leave the shell in the prompt's colours.
   sendDirect(ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) + text +
              ScreenModel::selectPen(ScreenPen{}));
-  if (!model_.usable()) return askWithoutModel(text);
+  if (!model_->usable()) return askWithoutModel(text);
   int key = readKey();
-  std::string restore = model_.redraw(saved, cursor, pen);
-  if (wrapPending_ && !art_ && columns_ == model_.columns() && cursor.column == columns_ - 1) {
+  std::string restore = model_->redraw(saved, cursor, pen);
+  if (wrapPending_ && !art_ && columns_ == model_->columns() && cursor.column == columns_ - 1) {
     // Moving the cursor back has cancelled the wrap that the next character
     // is due; writing the last cell again makes it due once more.
-    restore += model_.draw(model_.save(cursor.row, cursor.column, 1)) + ScreenModel::selectPen(pen);
+    restore += model_->draw(model_->save(cursor.row, cursor.column, 1)) + ScreenModel::selectPen(pen);
   }
   sendDirect(restore);
   return key != kKeyEscape;
@@ -700,7 +706,7 @@ bool GlimmeraScreen::ask() {
 // and colours itself (save and restore cursor), and the prompt's row is left
 // blank.
 bool GlimmeraScreen::askWithoutModel(const std::string& text) {
-  int bottom = model_.rows() - 1;
+  int bottom = model_->rows() - 1;
   consoleWriteRaw(kSaveCursor, sizeof kSaveCursor - 1);
   std::string prompt = ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) +
                        text + ScreenModel::selectPen(ScreenPen{});
@@ -714,7 +720,7 @@ bool GlimmeraScreen::askWithoutModel(const std::string& text) {
 void GlimmeraScreen::send(const char* bytes, size_t length) {
   if (length == 0) return;
   if (toTerminal_) {
-    model_.feed(bytes, length);
+    model_->feed(bytes, length);
     // Modes that a shown file switches on are switched off at the end. The
     // prompt's own bytes put back what they change, so only these are followed.
     followTerminalModes(bytes, length);
@@ -735,7 +741,7 @@ void GlimmeraScreen::send(const char* bytes, size_t length) {
 
 void GlimmeraScreen::sendDirect(const std::string& bytes) {
   clearScreens_.reset();
-  model_.feed(bytes);
+  model_->feed(bytes);
   consoleWriteRaw(bytes.data(), bytes.size());
 }
 

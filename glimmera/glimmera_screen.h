@@ -160,7 +160,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   // Reads the screen size once, and whether output and keyboard are there.
   GlimmeraScreen();
 
-  int rows() const { return model_.rows(); }
+  int rows() const { return rows_; }
   int columns() const { return columns_; }
 
   // Makes standard output fully buffered: on the terminal a screenful
@@ -214,7 +214,10 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   void startArt(const SauceTrailer& trailer);
   void writeCoded(const char* bytes, size_t length);  // in the input's coding
 
-  ScreenModel model_;
+  // The terminal's screen as the bytes sent to it leave it; only when
+  // standard output is the terminal.
+  std::unique_ptr<ScreenModel> model_;
+  int rows_;
   int columns_;        // the terminal's own, which the model may exceed
   bool toTerminal_;    // standard output is the terminal: the model follows it
   bool translates_;    // standard output is a UTF-8 terminal
