@@ -47,6 +47,12 @@ volatile sig_atomic_t shiftedOut = 0;         // SO: G1 is in use
 volatile sig_atomic_t penSelected = 0;        // colours or attributes other than the default
 volatile sig_atomic_t scrollingRegion = 0;    // scrolling limited to some rows (DECSTBM)
 volatile sig_atomic_t midSequence = 0;        // the bytes end inside a sequence or string
+// Window titles and icon names pushed on the terminal's stacks ("ESC [ 22 t")
+// and not yet popped. A full reset leaves the stacks as they are.
+volatile sig_atomic_t titlesPushed = 0;
+volatile sig_atomic_t iconNamesPushed = 0;
+// The terminal keeps this many of each (xterm's depth); more pushes are lost.
+constexpr sig_atomic_t kTitleStackDepth = 10;
 
 void forgetModes() {
   for (volatile sig_atomic_t& changed : modeChanged) changed = 0;
@@ -166,6 +172,7 @@ class ModeFollower {
       if (c == 'h' || c == 'l') setModes(c == 'h');
       if (c == 'm' && !private_) selectRendition();
       if (c == 'r' && !private_) setScrollingRegion();
+      if (c == 't' && !private_) moveTitleStacks();
     }
   }
 
@@ -206,6 +213,20 @@ class ModeFollower {
     scrollingRegion = top <= 1 && bottom == 0 ? 0 : 1;
   }
 
+  // "ESC [ 22 ; n t" pushes, "ESC [ 23 ; n t" pops: with n 1 the icon
+  // name, 2 the title, 0 or none both.
+  void moveTitleStacks() {
+    uint32_t operation = count_ > 0 ? parameters_[0] : 0;
+    uint32_t which = count_ > 1 ? parameters_[1] : 0;
+    if ((operation != 22 && operation != 23) || which > 2) return;
+    auto move = [operation](volatile sig_atomic_t& depth) {
+      if (operation == 22 && depth < kTitleStackDepth) depth = depth + 1;
+      if (operation == 23 && depth > 0) depth = depth - 1;
+    };
+    if (which != 1) move(titlesPushed);
+    if (which != 2) move(iconNamesPushed);
+  }
+
   State state_ = State::kText;
   bool private_ = false;
   bool other_ = false;
@@ -220,7 +241,13 @@ ModeFollower modeFollower;
 
 void followTerminalModes(const char* bytes, size_t length) { modeFollower.take(bytes, length); }
 
-void forgetTerminalModes() { forgetModes(); }
+void forgetTerminalModes() {
+  forgetModes();
+  titlesPushed = 0;
+  iconNamesPushed = 0;
+}
+
+bool terminalTitlePushed() { return titlesPushed != 0; }
 
 size_t takeTerminalModesReset(char (&out)[kTerminalModesResetSize]) {
   size_t used = 0;
@@ -255,6 +282,9 @@ size_t takeTerminalModesReset(char (&out)[kTerminalModesResetSize]) {
   if (otherCharacterSet != 0) add("\x1b(B");
   if (shiftedOut != 0) add("\x0f");
   if (penSelected != 0) add("\x1b[0m");
-  forgetModes();
+  // The title and icon name the window had before come back off the stacks.
+  for (sig_atomic_t k = 0; k < titlesPushed; ++k) add("\x1b[23;2t");
+  for (sig_atomic_t k = 0; k < iconNamesPushed; ++k) add("\x1b[23;1t");
+  forgetTerminalModes();
   return used;
 }

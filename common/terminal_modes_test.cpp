@@ -36,6 +36,16 @@ TEST(TerminalModesTest, SwitchesOffWhatTheBytesLeftOnWhereverTheyAreCut) {
       {"\x1b[5;20r\x1b[r", ""},
       {"\x1b[5;20r\x1b[1;0r", ""},
       {"\x1b[?1049h\x1b[?25l\x1b" "c", ""},  // the full reset
+      // Titles pushed on the terminal's stack come back off it; a full reset
+      // leaves the stack as it is.
+      {"\x1b[22;2t\x1b]2;Art\x1b\\", "\x1b[23;2t"},
+      {"\x1b[22;2t\x1b]2;Art\x1b\\\x1b[23;2t", ""},
+      {"\x1b[22;2t\x1b[22;2t\x1b[23;2t", "\x1b[23;2t"},
+      {"\x1b[22t", "\x1b[23;2t\x1b[23;1t"},
+      {"\x1b[22;1t", "\x1b[23;1t"},
+      {"\x1b[23;2t\x1b[22;0t\x1b[23;1t", "\x1b[23;2t"},
+      {"\x1b[22;2t\x1b" "c", "\x1b[23;2t"},
+      {"\x1b[22;3t\x1b[?22;2t\x1b[8;22;2t", ""},
       // Not mode changes: inside a title, another prefix, cancelled, cut
       // short by a new sequence.
       {"\x1b]0;\x9b?1049h[?25l\x07", ""},

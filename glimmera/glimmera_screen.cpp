@@ -552,7 +552,10 @@ void GlimmeraScreen::beginInput(InputCoding coding, const SauceTrailer& trailer)
   if (toTerminal_ && art) startArt(trailer);
   std::string caption = trailer.hasRecord ? trailer.record.caption() : std::string();
   if (!toTerminal_ || caption.empty()) return;
-  // The terminal keeps a stack of titles: the one it had goes back at the end.
+  // The terminal keeps a stack of titles: the one it had goes back at the
+  // end, or on any way out before (the push is followed first, so that a
+  // signal between the two still pops it).
+  followTerminalModes(kPushTitle, sizeof kPushTitle - 1);
   sendDirect(kPushTitle + std::string(kSetTitle) + titleText(caption, model_->utf8()) +
              kStringEnd);
   titled_ = true;
@@ -608,8 +611,11 @@ void GlimmeraScreen::drawArt() {
 void GlimmeraScreen::endInput() {
   art_.reset();
   if (!titled_) return;
-  sendDirect(kPopTitle);
   titled_ = false;
+  // A stop (Ctrl-Z) gave the title back already.
+  if (!terminalTitlePushed()) return;
+  sendDirect(kPopTitle);
+  followTerminalModes(kPopTitle, sizeof kPopTitle - 1);
 }
 
 void GlimmeraScreen::writeText(const std::string& text) {

@@ -89,6 +89,8 @@ class GlimmeraTerminal {
 
   int waitExit() { return pty_.waitExit(); }
 
+  bool signal(int number) { return pty_.sendSignal(number); }
+
   // Answers every prompt with a space until the program ends, noting at each
   // the rows above the prompt, and at the end the whole screen: what the
   // user has seen. The exit status.
@@ -1059,6 +1061,47 @@ TEST(GlimmeraTerminalTest, TheWindowTitleNamesThePictureWhileItIsShown) {
   EXPECT_LT(pop, plain);
   EXPECT_EQ(output.find("\x1b[22;2t", push + 1), std::string::npos);  // plain.txt has no record
   EXPECT_EQ(terminal.screen().rowText(0), padded("\u2588 picture"));
+}
+
+// Wherever GLIMMERA ends while a picture with a record is shown (a signal at
+// a prompt, Ctrl-C, Esc), the window gets its own title back, once.
+TEST(GlimmeraTerminalTest, TheWindowTitleComesBackOnEveryWayOut) {
+  TempDir dir;
+  ArtRecord record;
+  record.title = "Dusk";
+  dir.write("art.ans", lines(30, "row") + "\x1a" + record.bytes());
+  struct Case {
+    const char* name;
+    int signal;       // sent at the first prompt; 0: `key` is typed there
+    std::string key;
+    int status;
+  };
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, "", 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, "", 128 + SIGHUP},
+      {"SIGINT", SIGINT, "", 128 + SIGINT},
+      {"Ctrl-C", 0, "\x03", 128 + SIGINT},
+      {"Esc", 0, kEsc, 0},
+  };
+  const std::string pop = "\x1b[23;2t";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({"art.ans"}, dir.path()));
+    ASSERT_TRUE(terminal.waitForPrompt());
+    if (test.signal != 0) {
+      terminal.signal(test.signal);
+    } else {
+      terminal.press(test.key);
+    }
+    EXPECT_EQ(terminal.waitExit(), test.status);
+    const std::string& output = terminal.output();
+    size_t push = output.find("\x1b[22;2t");
+    ASSERT_NE(push, std::string::npos);
+    size_t popped = output.find(pop, push);
+    ASSERT_NE(popped, std::string::npos);
+    EXPECT_EQ(output.find(pop, popped + 1), std::string::npos);  // once only
+  }
 }
 
 // A screen too large for the memory there is: the model of it cannot be
