@@ -13,6 +13,7 @@
 #include "glimmera_screen.h"
 #include "glimmera_texts.h"
 #include "platform/platform.h"
+#include "platform/platform_console.h"
 #include "platform/platform_copy.h"
 #include "platform/platform_descriptors.h"
 #include "prompts.h"
@@ -49,6 +50,9 @@ class GlimmeraViewer {
       return Shown::kUnreadable;
     }
     StreamInput input(stream);
+    // A pipe or terminal may keep the first read waiting: failure lines held
+    // for the clear are not kept back that long.
+    if (!heldFailures_.empty() && !streamIsRegularFile(stream)) clearScreenOnce();
     if (!input.prime()) {
       report(name);
       return Shown::kUnreadable;
@@ -100,29 +104,39 @@ class GlimmeraViewer {
     screen_.settle();
   }
 
-  // "%s \"%s\"": the text of the current error number and a name.
-  // Into a file or a pipe the line goes to standard error, as every failure
-  // line does; on the terminal it takes its place among the rows the pager
-  // counts (standard error is that terminal too).
+  // "%s \"%s\"": the text of the current error number and a name, on
+  // standard error as every failure line. One that would appear on the
+  // screen before the first input shown waits for the clear screen, so that
+  // the clear does not wipe it: it then stands at the top, above the input.
   void report(const char* name) {
     noteFailure();
-    if (!streamIsTerminal(stdout)) {
-      reportFailure(name);
+    std::string line =
+        std::string(errorText(currentError())) + " \"" + shownName(name, stderr) + "\"\n";
+    if (!cleared_ && screen_.showsStandardError()) {
+      heldFailures_ += line;
       return;
     }
-    screen_.writeText(std::string(errorText(currentError())) + " \"" + shownName(name, stdout) +
-                      "\"\n");
+    screen_.sayOnStandardError(line);
+  }
+
+  // The end of the run: failure lines still held are said, on a screen left
+  // as it was when nothing was shown.
+  void finish() {
+    if (heldFailures_.empty()) return;
+    screen_.sayOnStandardError(heldFailures_);
+    heldFailures_.clear();
   }
 
  private:
   // On the terminal, the screen is cleared and the cursor sent to the top
-  // left before the first input that can be shown, not before a report of
-  // one that cannot: a name typed wrong leaves the screen as it was. A file
-  // or pipe is a filter's output and gets the inputs' bytes alone.
+  // left before the first input that can be shown, not for a report of one
+  // that cannot: a name typed wrong leaves the screen as it was. A file or
+  // pipe is a filter's output and gets the inputs' bytes alone.
   void clearScreenOnce() {
     if (cleared_ || screen_.copiesOnly()) return;
     cleared_ = true;
     screen_.writeText(ScreenModel::moveCursor({0, 0}) + kEraseDisplay);
+    finish();
   }
 
   // Said on standard error, since standard output is the file in question.
@@ -135,6 +149,7 @@ class GlimmeraViewer {
   GlimmeraPager pager_;
   std::vector<char> block_;
   bool cleared_ = false;
+  std::string heldFailures_;  // said before the first input shown
 };
 
 class GlimmeraSearch : public FileSearch {
@@ -176,7 +191,7 @@ int main(int argc, char** argv) {
     if (strcmp(operand, kStandardInput) == 0) {
       GlimmeraViewer::Shown shown = viewer.showStream(stdin, operand);
       clearerr(stdin);
-      if (shown == GlimmeraViewer::Shown::kStopped) return finishRun();
+      if (shown == GlimmeraViewer::Shown::kStopped) break;
       continue;
     }
     FileSpec spec(operand, ':', "\\/");
@@ -188,5 +203,6 @@ int main(int argc, char** argv) {
     }
     if (result == 0) viewer.report(operand);
   }
+  viewer.finish();
   return finishRun();
 }

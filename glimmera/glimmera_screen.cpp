@@ -514,6 +514,7 @@ GlimmeraScreen::GlimmeraScreen(ScreenSize size)
     : rows_(std::max(size.rows, 1)),
       columns_(size.columns),
       toTerminal_(streamIsTerminal(stdout)),
+      showsStandardError_(toTerminal_ && streamIsTerminal(stderr)),
       translates_(cp437NeedsTranslation(stdout)),
       interactive_(hasKeyboard()),
       lineFeedReturns_(consoleMapsLineFeed()) {
@@ -544,7 +545,7 @@ void GlimmeraScreen::beginInput(InputCoding coding, const SauceTrailer& trailer)
   art_.reset();
   if (toTerminal_ && !model_->usable() && !saidNoModel_) {
     saidNoModel_ = true;
-    fprintf(stderr, "%s\n", glimmera_text::kNoScreenModel);
+    sayOnStandardError(std::string(glimmera_text::kNoScreenModel) + "\n");
   }
   // Art is what is not UTF-8 text, and what a record says is character art.
   bool art = coding == InputCoding::kCp437 ||
@@ -621,6 +622,15 @@ void GlimmeraScreen::endInput() {
 void GlimmeraScreen::writeText(const std::string& text) {
   clearScreens_.reset();
   send(text.data(), text.size());
+}
+
+void GlimmeraScreen::sayOnStandardError(const std::string& text) {
+  fflush(stdout);
+  if (showsStandardError_) {
+    clearScreens_.reset();
+    model_->feed(text);
+  }
+  fwrite(text.data(), 1, text.size(), stderr);
 }
 
 // The DOS console's erase display also puts the cursor at the top left; a

@@ -188,8 +188,16 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   // cleared, and inputs are copied, not paged.
   bool copiesOnly() const { return !toTerminal_; }
 
-  // Text of the program's own (reports), shown as it is.
+  // Text of the program's own, shown as it is.
   void writeText(const std::string& text);
+
+  // True when what goes to standard error appears on the screen: both it and
+  // standard output are the terminal.
+  bool showsStandardError() const { return showsStandardError_; }
+  // Writes a failure line (or lines) on standard error, behind everything
+  // standard output holds; when the screen shows it, the model takes it too,
+  // so that the rows and the cursor it follows stay those of the terminal.
+  void sayOnStandardError(const std::string& text);
 
   // PagerOutput
   void write(const char* bytes, size_t length) override;
@@ -220,6 +228,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   int rows_;
   int columns_;        // the terminal's own, which the model may exceed
   bool toTerminal_;    // standard output is the terminal: the model follows it
+  bool showsStandardError_;
   bool translates_;    // standard output is a UTF-8 terminal
   bool interactive_;   // there is a keyboard to ask
   InputCoding coding_ = InputCoding::kAsIs;

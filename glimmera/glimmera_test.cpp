@@ -429,7 +429,9 @@ TEST(GlimmeraTerminalTest, WithOutputToAPipeOrFileItIsAFilterThatAsksNothing) {
 
 // On the terminal the screen is cleared before the first file that is shown,
 // and not for a name that matches nothing: that is said on a screen left as
-// it was, and nothing waits for a key.
+// it was, and nothing waits for a key. Said before the first file shown, it
+// stands at the top of the cleared screen above that file, also when the
+// file is a pipe that keeps its first read waiting.
 TEST(GlimmeraTerminalTest, TheScreenIsClearedOnlyBeforeTheFirstFileShown) {
   TempDir dir;
   dir.write("real.txt", "real text\n");
@@ -441,16 +443,57 @@ TEST(GlimmeraTerminalTest, TheScreenIsClearedOnlyBeforeTheFirstFileShown) {
     EXPECT_EQ(terminal.output().find(kClear), std::string::npos);
     EXPECT_EQ(terminal.output().find("\x1b[H"), std::string::npos);
   }
+  struct Case {
+    std::vector<std::string> args;
+    const char* shellLine;  // "$0" is glimmera
+  };
+  const Case cases[] = {
+      {{"nothere.ans", "real.txt", "real.txt"}, ""},
+      {{"nothere.ans", "-", "real.txt"}, "cat real.txt | \"$0\" \"$@\""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args[1]);
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start(test.args, dir.path(), test.shellLine));
+    EXPECT_EQ(terminal.answerPrompts(2), 1);
+    const std::string& output = terminal.output();
+    size_t clear = output.find(kClear);
+    ASSERT_NE(clear, std::string::npos);
+    EXPECT_LT(clear, output.find("File not found"));
+    EXPECT_EQ(output.find(kClear, clear + 1), std::string::npos);  // once only
+    EXPECT_EQ(terminal.screen().rowText(0), padded("File not found \"nothere.ans\""));
+    EXPECT_EQ(terminal.screen().rowText(1), padded("real text"));
+    EXPECT_EQ(terminal.screen().rowText(2), padded("real text"));
+  }
+}
+
+// Failure lines go to standard error: redirected, they are in its file and
+// never on the screen, wherever they come among the files shown. On the
+// terminal, one between two files stands between them, and the cursor is
+// left below the last, where the terminal has it.
+TEST(GlimmeraTerminalTest, FailureLinesGoWhereStandardErrorGoes) {
+  TempDir dir;
+  dir.write("a.txt", "a text\n");
+  dir.write("b.txt", "b text\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"a.txt", "nothere.ans"}, {"nothere.ans", "a.txt"}}) {
+    SCOPED_TRACE(args[0]);
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start(args, dir.path(), "exec \"$0\" \"$@\" 2>err.log"));
+    EXPECT_EQ(terminal.answerPrompts(1), 1);
+    EXPECT_EQ(terminal.output().find("File not found"), std::string::npos);
+    EXPECT_EQ(TempDir::read(dir.file("err.log")), "File not found \"nothere.ans\"\n");
+    EXPECT_EQ(terminal.screen().rowText(0), padded("a text"));
+  }
   GlimmeraTerminal terminal;
-  ASSERT_TRUE(terminal.start({"nothere.ans", "real.txt", "real.txt"}, dir.path()));
+  ASSERT_TRUE(terminal.start({"a.txt", "nothere.ans", "b.txt"}, dir.path()));
   EXPECT_EQ(terminal.answerPrompts(2), 1);
-  const std::string& output = terminal.output();
-  size_t clear = output.find(kClear);
-  ASSERT_NE(clear, std::string::npos);
-  EXPECT_LT(output.find("File not found"), clear);
-  EXPECT_EQ(output.find(kClear, clear + 1), std::string::npos);  // once only
-  EXPECT_EQ(terminal.screen().rowText(0), padded("real text"));
-  EXPECT_EQ(terminal.screen().rowText(1), padded("real text"));
+  const ScreenModel& screen = terminal.screen();
+  EXPECT_EQ(screen.rowText(0), padded("a text"));
+  EXPECT_EQ(screen.rowText(1), padded("File not found \"nothere.ans\""));
+  EXPECT_EQ(screen.rowText(2), padded("b text"));
+  EXPECT_EQ(screen.cursor().row, 3);
+  EXPECT_EQ(screen.cursor().column, 0);
 }
 
 TEST(GlimmeraTerminalTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
