@@ -1,7 +1,9 @@
 // The host layer: every service the suite asks of the operating system.
-// Nothing outside the host files (platform/*_linux.cpp on Linux) calls the
-// system directly; programs and the rest of the framework go through these
-// calls, and a host implements them and nothing else.
+// Nothing outside the host files (platform/*_<host>.cpp, one set for each
+// host) calls the system directly; programs and the rest of the framework go
+// through these calls. A host implements the operating system's part of them;
+// what is the same on every host is written once in common/ (the directory
+// search, the walk's chain of directories, the reading of drive letters).
 //
 // A failing call returns -1 (or null / false) and leaves a DOS-style error
 // code in the current error number (see currentError()); the texts for the
@@ -50,32 +52,45 @@ int setErrorFromErrno(const char* path = nullptr);
 
 // ---------------------------------------------------------------- paths
 
-// Turns a path as the user wrote it into the host path: "C:" (any case) is
-// dropped, another drive letter X: is replaced by the directory named by
-// BRINDLE_DRIVE_X, '\' becomes '/'. Returns false with code 15 for a drive
-// letter that is not mapped. The only place where paths are translated.
+// Turns a path as the user wrote it into the host path: a leading drive
+// letter ("X:", any case) becomes what that drive is on the host
+// (appendDriveRoot), and '\' and '/' both become the host's separator.
+// Returns false with code 15 for a drive letter the host does not have. The
+// only place where paths are translated.
 bool hostPath(const char* path, std::string& host);
 
 // True when `argument` begins with '/' and names a path on this host: the file
-// system has an entry at that path, or at the text before its last '/' where
-// that text is not empty. Such an argument is an operand, never options.
+// system has an entry at that path, or at the text before its last separator
+// where that text is not empty. Such an argument is an operand, never options.
 bool namesHostPath(const char* argument);
 
-// The current drive, 0 for A:; the host is one drive, C: (2).
+// The current drive, 0 for A:.
 int currentDrive();
+
+// The host's part of the two above. appendDriveRoot appends to `host` what
+// the drive `letter` (upper case) is on the host, the start of the host path
+// for `path`, a path as the user wrote it that begins with "X:" and goes on
+// at path + 2; false when the host has no such drive. hostSeparator is the
+// character that separates directories in the host's paths. hostEntryExists
+// tells whether the file system has an entry (of any kind; a link counts as
+// itself) at the host path `path`.
+bool appendDriveRoot(char letter, const char* path, std::string& host);
+char hostSeparator();
+bool hostEntryExists(const char* path);
 
 // ---------------------------------------------------------------- system
 
-// The system version, major * 256 + minor: 0x1400, a long-name system.
+// The system version, major * 256 + minor: 0x1400, a long-name system, on
+// every host of the suite.
 uint16_t systemVersion();
 
-// The machine mode: the host is never DOS real mode.
+// The machine mode: no host of the suite runs the programs in DOS real mode.
 bool isProtectedMode();
 
-// The value of the environment variable `name`, or null when it is not set
-// or when the program runs with rights its user does not have (set-user-ID,
-// file capabilities), so that the environment cannot steer what such a run
-// reads.
+// The value of the environment variable `name` (in UTF-8), or null when it
+// is not set or when the program runs with rights its user does not have
+// (where the system can give a program such rights), so that the environment
+// cannot steer what such a run reads.
 const char* trustedEnvironment(const char* name);
 
 // "Is a character device": the handle is a terminal.
@@ -84,9 +99,9 @@ bool streamIsTerminal(FILE* stream);
 
 // A host file name as it may be shown on `stream`: when the stream is a
 // terminal, every control character (C0 0x00-0x1F and 0x7F; C1 0x80-0x9F,
-// or U+0080-U+009F in a UTF-8 locale) and every byte that is not valid in
-// the locale's encoding becomes '?', so that a crafted name cannot send
-// control sequences to the terminal; to a file or a pipe the name stays as
+// or U+0080-U+009F where the terminal takes UTF-8) and every byte that the
+// terminal's encoding cannot show becomes '?', so that a crafted name cannot
+// send control sequences to the terminal; to a file or a pipe the name stays as
 // it is. A name of printable ASCII alone is returned without asking whether
 // the stream is a terminal.
 std::string shownName(const char* name, FILE* stream);
@@ -109,12 +124,13 @@ struct DirectoryHandle {
 
 // Opens `name` with a C mode ("r", "w", "a", optionally "b", "+", and "x" for
 // create-only-when-missing) followed by a sharing part behind a comma:
-// ",drw" / ",drd" (others may not read or write: exclusive lock), ",dwr"
-// (others may not write: shared lock), ",dno" (no lock). A conflicting lock
-// fails with 32; a "w" open takes its lock before it truncates. An `n` in the
-// mode ("rbn,dwr") opens regular files only and never waits: a FIFO, device,
-// socket or directory fails at once with 5 (access denied), before anything
-// is truncated. No open ever waits on a FIFO: without `n`, a FIFO opened for
+// ",drw" / ",drd" (others may not read or write), ",dwr" (others may not
+// write), ",dno" (others may do anything). An open that conflicts with
+// another's sharing fails with 32; a "w" open takes its share before it
+// truncates. An `n` in the mode ("rbn,dwr") opens regular files only and
+// never waits: a FIFO, device, socket or directory fails at once with 5
+// (access denied), before anything is truncated. No open ever waits on a
+// FIFO (where the system has them): without `n`, a FIFO opened for
 // reading is read when a writer holds its other end (a pipeline, a process
 // substitution) and otherwise fails with 21 (device not ready), as does one
 // opened for writing with no reader. Returns null with the current error
@@ -141,9 +157,10 @@ enum Attribute : uint16_t {
 // symbolic link is itself, never its target). Returns -1 on failure.
 int getAttributes(const char* name, uint16_t& attributes);
 
-// Sets the read-only bit as given (the only attribute the host can store):
-// read-only clears all three write bits, writable sets the owner's write bit.
-// Returns 0 or -1.
+// Sets the attributes the host stores as given: the read-only bit on every
+// host, the hidden, system and archive bits where the system keeps them as
+// bits of their own (a symbolic link keeps what it has; its target is not
+// touched). Returns 0 or -1.
 int setAttributes(const char* name, uint16_t attributes);
 
 // The same for the file open on `stream`, whatever name or link led to it.
@@ -163,8 +180,8 @@ int removeDirectory(const char* name);
 // be represented.
 bool localTime(time_t when, struct tm& local);
 
-// The country information for date and time texts, from the locale's LC_TIME.
-// The defaults are the "C" locale's.
+// The country information for date and time texts, from the date and time
+// formats of the user's locale settings. The defaults are the "C" locale's.
 struct CountryInfo {
   int dateOrder = 0;        // 0 month-day-year, 1 day-month-year, 2 year-month-day
   char dateSeparator = '/';
@@ -278,7 +295,7 @@ class DirectoryListing {
   void close();
 
  private:
-  void* directory_ = nullptr;  // the C library's directory stream
+  void* directory_ = nullptr;  // the host's state of the reading
   std::string form_;
   uint16_t include_ = 0;
   int dotsGiven_ = 0;
@@ -294,26 +311,25 @@ class DirectoryListing {
 // through a symbolic link, so a name swapped for a link or a directory after
 // the search cannot redirect the operation elsewhere.
 
-// Deletes the entry: a directory (rmdir) when `isDirectory`, else a file or a
+// Deletes the entry: an empty directory when `isDirectory`, else a file or a
 // link as itself. 0, or -1 with the current error number.
 int deleteFoundEntry(DirectoryHandle directory, const char* name, bool isDirectory);
 
-// Whether deleteFoundEntry could delete the entry now: the directory is
-// writable and searchable for the program, and, in a directory with the
-// sticky bit, the program owns the entry or the directory (or is the
-// superuser). 0, or -1 with the current error number (5 when the program may
-// not). Checked before anything irreversible is done to the entry.
+// Whether deleteFoundEntry could delete the entry now: the system would let
+// the program remove it from its directory. 0, or -1 with the current error
+// number (5 when the program may not). Checked before anything irreversible
+// is done to the entry.
 int checkFoundEntryDeletable(DirectoryHandle directory, const char* name);
 
-// Sets the read-only bit of the entry as setAttributes() does; a symbolic
-// link is left as it is (0). 0, or -1 with the current error number.
+// Sets the attributes of the entry as setAttributes() does; the target of a
+// symbolic link is never touched. 0, or -1 with the current error number.
 int setFoundAttributes(DirectoryHandle directory, const char* name, uint16_t attributes);
 
 // Overwrites the data of a regular file with zeros and flushes them to the
 // disk, with others denied reading and writing meanwhile (code 32 when
 // another program holds the file). Only the data the file really holds is
-// overwritten: its holes stay holes, so a sparse file takes no more room.
-// 0 when the zeros are on the disk; 1 when the entry is a symbolic link
-// (nothing is opened or written); -1 with the current error number when
-// opening, writing or flushing failed.
+// overwritten: the ranges of a sparse file that hold none stay so, and the
+// file takes no more room. 0 when the zeros are on the disk; 1 when the
+// entry is a symbolic link or another redirection (nothing is written); -1
+// with the current error number when opening, writing or flushing failed.
 int zeroFoundFile(DirectoryHandle directory, const char* name);

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "letter_case.h"
 #include "open_mode.h"
 #include "platform/platform.h"
 #include "platform/platform_internal_linux.h"
@@ -67,47 +66,36 @@ int setErrorFromErrno(const char* path) {
 
 // ---------------------------------------------------------------- paths
 
-bool hostPath(const char* path, std::string& host) {
-  host.clear();
-  const char* rest = path;
-  if (path[0] != '\0' && path[1] == ':' && isAsciiLetter(path[0])) {
-    char letter = static_cast<char>(path[0] & ~0x20);
-    rest = path + 2;
-    if (letter != 'C') {
-      char variable[] = "BRINDLE_DRIVE_X";
-      variable[sizeof variable - 2] = letter;
-      const char* root = getenv(variable);
-      if (root == nullptr || root[0] == '\0') {
-        setCurrentError(kErrorNoDriver);
-        return false;
-      }
-      host = root;
-      if (rest[0] != '\0' && rest[0] != '/' && rest[0] != '\\' && host.back() != '/') host += '/';
-      if ((rest[0] == '/' || rest[0] == '\\') && host.back() == '/') host.pop_back();
-    }
-  }
-  for (const char* p = rest; *p != '\0'; ++p) host += (*p == '\\') ? '/' : *p;
+// The host is one drive, C:, the whole file system: "C:x" is "x", "C:\tmp"
+// is "/tmp". Another letter X: is the directory that BRINDLE_DRIVE_X names,
+// when it is set.
+bool appendDriveRoot(char letter, const char* path, std::string& host) {
+  if (letter == 'C') return true;
+  char variable[] = "BRINDLE_DRIVE_X";
+  variable[sizeof variable - 2] = letter;
+  const char* root = getenv(variable);
+  if (root == nullptr || root[0] == '\0') return false;
+  // One '/' between the directory and the rest of the path, whichever of
+  // them brings it.
+  const char* rest = path + 2;
+  host += root;
+  if (rest[0] != '\0' && rest[0] != '/' && rest[0] != '\\' && host.back() != '/') host += '/';
+  if ((rest[0] == '/' || rest[0] == '\\') && host.back() == '/') host.pop_back();
   return true;
 }
 
-bool namesHostPath(const char* argument) {
-  if (argument[0] != '/') return false;
-  // As every other path, '\' separates directories here too.
-  std::string path;
-  if (!hostPath(argument, path)) return false;
+char hostSeparator() { return '/'; }
+
+bool hostEntryExists(const char* path) {
   struct stat status;
-  if (lstat(path.c_str(), &status) == 0) return true;
-  const size_t lastSlash = path.rfind('/');
-  if (lastSlash == 0) return false;
-  return lstat(path.substr(0, lastSlash).c_str(), &status) == 0;
+  return lstat(path, &status) == 0;
 }
 
+// The current drive is always C:, the one drive the host is.
 int currentDrive() { return 2; }
 
 // ---------------------------------------------------------------- system
 
-uint16_t systemVersion() { return 0x1400; }
-bool isProtectedMode() { return true; }
 const char* trustedEnvironment(const char* name) { return secure_getenv(name); }
 bool isCharacterDevice(int fd) { return isatty(fd) == 1; }
 bool streamIsTerminal(FILE* stream) { return stream != nullptr && isatty(fileno(stream)) == 1; }
@@ -350,6 +338,8 @@ mode_t modeWithAttributes(mode_t mode, uint16_t attributes) {
   return mode | S_IWUSR;
 }
 
+// Read-only is the only attribute stored here: it clears all three write
+// bits, writable sets the owner's write bit.
 int setAttributes(const char* name, uint16_t attributes) {
   std::string path;
   if (!hostPath(name, path)) return -1;

@@ -148,16 +148,15 @@ bool driveExists(char letter) {
 
 }  // namespace
 
-bool hostPath(const char* path, std::string& host) {
-  host.clear();
-  if (path[0] != '\0' && path[1] == ':' && isAsciiLetter(path[0]) &&
-      !driveExists(static_cast<char>(path[0] & ~0x20))) {
-    setCurrentError(kErrorNoDriver);
-    return false;
-  }
-  for (const char* p = path; *p != '\0'; ++p) host += (*p == '/') ? '\\' : *p;
+// A letter is a drive where the system has one; the path keeps it as typed
+// ("c:x" stays relative to drive C's own current directory).
+bool appendDriveRoot(char letter, const char* path, std::string& host) {
+  if (!driveExists(letter)) return false;
+  host.append(path, 2);
   return true;
 }
+
+char hostSeparator() { return '\\'; }
 
 bool systemPath(const char* path, std::wstring& wide) {
   std::string host;
@@ -179,18 +178,13 @@ bool systemPath(const char* path, std::wstring& wide) {
   return true;
 }
 
-bool namesHostPath(const char* argument) {
-  if (argument[0] != '/') return false;
-  // A path from the root of the current drive, where it names an entry (or
-  // the directory part does), is an operand like any other path.
-  std::wstring path;
-  if (!systemPath(argument, path)) return false;
-  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  const size_t lastSeparator = path.rfind(L'\\');
-  if (lastSeparator == 0 || lastSeparator == std::wstring::npos) return false;
-  return GetFileAttributesW(path.substr(0, lastSeparator).c_str()) != INVALID_FILE_ATTRIBUTES;
+bool hostEntryExists(const char* path) {
+  std::wstring wide;
+  return systemPath(path, wide) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The drive of the process's current directory; C: when it is on none (a
+// network path).
 int currentDrive() {
   wchar_t directory[MAX_PATH + 1];
   const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, directory);
@@ -203,8 +197,6 @@ int currentDrive() {
 
 // ---------------------------------------------------------------- system
 
-uint16_t systemVersion() { return 0x1400; }
-bool isProtectedMode() { return true; }
 
 const char* trustedEnvironment(const char* name) {
   // In UTF-8 like every other text of the suite, and kept for the whole run

@@ -66,6 +66,9 @@ int deleteFoundEntry(DirectoryHandle directory, const char* name, bool isDirecto
   return 0;
 }
 
+// The directory must be writable and searchable for the program, and, in a
+// directory with the sticky bit, the program must own the entry or the
+// directory (or be the superuser).
 int checkFoundEntryDeletable(DirectoryHandle directory, const char* name) {
   if (faccessat(directory.native, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     setCurrentError(errorCodeFromErrno(errno));

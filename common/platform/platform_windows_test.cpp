@@ -139,4 +139,42 @@ TEST(WindowsHost, PathsBeyondTheShortLimitAreWrittenAndFound) {
   EXPECT_EQ(deleteFile(name.c_str()), 0);
 }
 
+TEST(WindowsHost, PathsKeepTheirDriveAndTakeEitherSeparator) {
+  struct Case {
+    const char* path;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"x", "x"},           {"dir\\sub/name", "dir\\sub\\name"}, {"c:/tmp/x", "c:\\tmp\\x"},
+      {"C:x", "C:x"},       {"Z:", "Z:"},                           {"/", "\\"},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    EXPECT_TRUE(hostPath(c.path, host)) << c.path;
+    EXPECT_EQ(host, c.host) << c.path;
+  }
+  std::string host;
+  EXPECT_FALSE(hostPath("Q:x", host));
+  EXPECT_EQ(currentError(), kErrorNoDriver);
+}
+
+// An argument from the root of the current drive is an operand where it
+// names an entry or a directory that exists; options stay options.
+TEST(WindowsHost, RootedPathsThatExistAreOperands) {
+  WindowsTempDir dir;
+  dir.file("file");
+  ASSERT_EQ(dir.path()[1], ':') << dir.path();
+  wchar_t saved[MAX_PATH + 1];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH + 1, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(std::filesystem::path(dir.path()).c_str()));
+  std::string rooted = dir.path().substr(2);
+  for (char& c : rooted) c = c == '\\' ? '/' : c;
+  EXPECT_TRUE(namesHostPath(rooted.c_str()));
+  EXPECT_TRUE(namesHostPath((rooted + "/file").c_str()));
+  EXPECT_TRUE(namesHostPath((rooted + "\\*.bak").c_str()));  // its directory exists
+  EXPECT_FALSE(namesHostPath((rooted + "/missing/x").c_str()));
+  for (const char* option : {"/s", "/help", "/a-r", "/s\\v"}) EXPECT_FALSE(namesHostPath(option)) << option;
+  SetCurrentDirectoryW(saved);
+}
+
 }  // namespace
