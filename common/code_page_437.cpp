@@ -112,7 +112,7 @@ size_t cp437ToUtf8(const char* bytes, size_t length, char* out) {
 size_t writeCp437(FILE* stream, const char* bytes, size_t length) {
   if (!cp437NeedsTranslation(stream)) return fwrite(bytes, 1, length, stream);
   bool written = writeCp437AsUtf8(bytes, length, [stream](const char* text, size_t size) {
-    return fwrite(text, 1, size, stream) == size;
+    return writeTranslatedCp437(stream, text, size);
   });
   return written ? length : 0;
 }

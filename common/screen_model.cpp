@@ -590,11 +590,15 @@ void ScreenModel::watch(ScreenWatcher* watcher) {
 }
 
 std::string ScreenModel::rowText(int row) const {
+  std::vector<ScreenCell> cells;
+  for (int column = 0; column < columns_; ++column) cells.push_back(cell(row, column));
+  return cellsText(cells);
+}
+
+std::string ScreenModel::cellsText(const std::vector<ScreenCell>& cells) const {
   std::string text;
-  for (int column = 0; column < columns_; ++column) {
-    ScreenCell c = cell(row, column);
-    if (c.width == 0) continue;
-    appendCharacter(text, c);
+  for (const ScreenCell& c : cells) {
+    if (c.width != 0) appendCharacter(text, c);
   }
   return text;
 }

@@ -117,6 +117,9 @@ class ScreenModel {
   // The text a row shows, as UTF-8 (in byte mode, one byte a cell), blank
   // cells as spaces, trailing blanks kept.
   std::string rowText(int row) const;
+  // The text of cells as rowText gives it (the right halves of wide
+  // characters take no place), such as the rows a watcher saw scroll off.
+  std::string cellsText(const std::vector<ScreenCell>& cells) const;
 
   // Takes `count` cells of `row` from `column`, clipped to the screen and
   // widened so that no wide character is cut in half.

@@ -604,8 +604,9 @@ TEST(KlirTest, ConfirmationPerSpecification) {
         << session.pty.output();
     EXPECT_EQ(session.pty.waitExit(), 0);
     EXPECT_EQ(exists(session.dir.file("a.bak")), !answer.deleted);
-    if (answer.keys.size() > 1) {
-      EXPECT_NE(session.pty.output().find('\a'), std::string::npos);  // other keys beep
+    // Other keys beep (under wine the system's Beep sounds, not the terminal).
+    if (answer.keys.size() > 1 && !programsUnderWine()) {
+      EXPECT_NE(session.pty.output().find('\a'), std::string::npos);
     }
   }
 }
@@ -633,7 +634,12 @@ TEST(KlirTest, PromptPerEntry) {
   EXPECT_EQ(remaining, 2);
 }
 
+// Wine shows a symbolic link to a Windows program as what it leads to, so
+// these races are the Linux host's.
+constexpr char kLinksUnseenUnderWine[] = "wine shows a symbolic link as the file it leads to";
+
 TEST(KlirTest, ANameSwappedForALinkWhileAskedAboutIsNotFollowed) {
+  if (programsUnderWine()) GTEST_SKIP() << kLinksUnseenUnderWine;
   Session session;
   TempDir outside;
   outside.write("f.bak", "precious");
@@ -667,6 +673,7 @@ TEST(KlirTest, ANameSwappedForALinkWhileAskedAboutIsNotFollowed) {
 }
 
 TEST(KlirTest, AReadOnlyFileBehindALinkSwappedInIsNotMadeWritable) {
+  if (programsUnderWine()) GTEST_SKIP() << kLinksUnseenUnderWine;
   Session session;
   TempDir outside;
   makeReadOnly(outside.write("f.bak", "precious"));
@@ -722,6 +729,8 @@ TEST(KlirTest, OptionErrorsCannotDriveTheTerminal) {
 }
 
 TEST(KlirTest, TerminalRepliesDoNotAnswerTheQuestion) {
+  // A console asks its terminal nothing; wine's passes what comes as keys.
+  if (programsUnderWine()) GTEST_SKIP() << "wine's console types a terminal's replies as keys";
   Session session;
   session.dir.write("a.bak", "");
   ASSERT_TRUE(session.start({"a.bak"})) << session.pty.error();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ const std::string kPromptUtf8 =
     "More: [\u25C4\u2500\u2518] = Screen,[ ] = One,[C]ontinuous,[Esc] ?\r";
 const std::string kPromptBytes = "More: [\x11\xC4\xD9] = Screen,[ ] = One,[C]ontinuous,[Esc] ?\r";
 const std::string kErase = std::string(51, ' ') + "\r";
+
+// Wine's console takes a lone Esc typed at the terminal for the start of a
+// sequence and never passes it on.
+const char kLoneEscUnderWine[] = "wine's console keeps a lone Esc";
+
+// The words of a shell command that runs VULT, each quoted.
+std::string vultCommand() {
+  std::string command;
+  for (const std::string& word : programCommand("vult")) command += (command.empty() ? "'" : " '") + word + "'";
+  return command;
+}
 
 std::string fileName(int i) {
   char name[8];
@@ -111,7 +123,7 @@ std::vector<std::vector<std::string>> screensSeen(const TempDir& dir, const std:
   options.workingDirectory = dir.path();
   const auto screenNow = [&] {
     ScreenModel screen(rows, columns, true);
-    screen.feed(pty.output());
+    screen.feed(pty.received());
     return screenRows(screen);
   };
   EXPECT_TRUE(pty.start("vult", args, options)) << pty.error();
@@ -131,6 +143,9 @@ TEST(VultPagerTest, EveryRowOfWrappedLinesIsOnTheScreenAtSomePrompt) {
   // saw; a longer one (on 30 columns, where the prompt itself takes two
   // rows) must have each of its rows seen. Letters in no repeating order
   // keep every row of a name distinct.
+  if (programsUnderWine()) {
+    GTEST_SKIP() << "wine's console takes UTF-8 only in whole writes, and the runtime writes names a byte at a time";
+  }
   TempDir dir;
   std::vector<std::string> names;
   unsigned letter = 7;
@@ -195,6 +210,7 @@ TEST(VultPagerTest, ALineThatWouldPushUnseenRowsAwayWaitsForThePrompt) {
   for (int i = 1; i <= 7; ++i) dir.write("a" + std::to_string(i), "");
   const std::string wide = "b" + std::string(60, 'x');
   dir.write(wide, "");
+  if (programsUnderWine()) GTEST_SKIP() << "wine's console shows the sequences that clear a prompt of two rows as text";
   for (const char* key : {"\r", "\x1b"}) {
     PtyDriver pty;
     ASSERT_TRUE(startAtNarrowPrompt(pty, dir, {"/b", "a*", "b*"}, "a7\r\n"));
@@ -267,7 +283,10 @@ TEST(VultPagerTest, PromptAfter24LinesThenEnterGivesAPageAndOtherKeysWait) {
   ASSERT_TRUE(pty.type("\r"));
   ASSERT_TRUE(pty.waitFor(kErase + linesOf(24, 29) + " 30 Files,  30 files scanned.\r\n"));
   EXPECT_EQ(pty.waitExit(), 0);
-  EXPECT_EQ(countOf(pty.output(), kPromptUtf8), 1u);
+  // Each prompt shown is erased: only the bytes still hold them all.
+  if (!pty.showsScreen()) {
+    EXPECT_EQ(countOf(pty.output(), kPromptUtf8), 1u);
+  }
 }
 
 TEST(VultPagerTest, BlankGivesOneMoreLineAndThePromptAgain) {
@@ -294,7 +313,9 @@ TEST(VultPagerTest, ContinuousRunsOnAndAKeyWhileRunningBringsThePromptBack) {
   ASSERT_TRUE(pty.type("C"));
   ASSERT_TRUE(pty.waitFor(kErase + linesOf(26, 79) + " 80 Files,  80 files scanned.\r\n"));
   EXPECT_EQ(pty.waitExit(), 0);
-  EXPECT_EQ(countOf(pty.output(), kPromptUtf8), 2u);
+  if (!pty.showsScreen()) {
+    EXPECT_EQ(countOf(pty.output(), kPromptUtf8), 2u);
+  }
 }
 
 TEST(VultPagerTest, KeysWhileRunningOn) {
@@ -311,6 +332,7 @@ TEST(VultPagerTest, KeysWhileRunningOn) {
       {"c\x1b", kErase + linesOf(24, 24) + " 25 Files,  80 files scanned.\r\n", 0},  // Esc: stop
   };
   for (const auto& c : cases) {
+    if (programsUnderWine() && (c.status < 0 || strchr(c.keys, '\x1b') != nullptr)) continue;  // kLoneEscUnderWine
     TempDir dir;
     makeFiles(dir, 80);
     PtyDriver pty;
@@ -325,6 +347,7 @@ TEST(VultPagerTest, KeysWhileRunningOn) {
 }
 
 TEST(VultPagerTest, EscWhileSortedStopsTheListingAndTheTotalsFollow) {
+  if (programsUnderWine()) GTEST_SKIP() << kLoneEscUnderWine;
   TempDir dir;
   makeFiles(dir, 30);
   PtyDriver pty;
@@ -336,6 +359,7 @@ TEST(VultPagerTest, EscWhileSortedStopsTheListingAndTheTotalsFollow) {
 }
 
 TEST(VultPagerTest, EscWithoutSortingEndsTheProgramWithoutTotals) {
+  if (programsUnderWine()) GTEST_SKIP() << kLoneEscUnderWine;
   TempDir dir;
   makeFiles(dir, 30);
   PtyDriver pty;
@@ -367,7 +391,7 @@ TEST(VultPagerTest, ProgressTextsShowOnTheTerminalBeforeTheListing) {
     PtyDriver pty;
     ASSERT_TRUE(startVult(pty, dir, c.args)) << pty.error();
     EXPECT_EQ(pty.waitExit(), 0);
-    EXPECT_EQ(pty.output().rfind(c.start, 0), 0u) << c.args[2] << "\n" << pty.output().substr(0, 80);
+    EXPECT_EQ(pty.output().rfind(pty.asShown(c.start), 0), 0u) << c.args[2] << "\n" << pty.output().substr(0, 80);
   }
 }
 
@@ -377,11 +401,11 @@ TEST(VultPagerTest, OutputToAFileOrPipeFromATerminalHoldsTheListingAlone) {
   TempDir dir;
   makeFiles(dir, 30);
   const std::string listing = linesOf(0, 29, "\n") + " 30 Files,  30 files scanned.\n";
-  for (const char* command : {"exec \"$0\" /b 'f*' > out.txt", "\"$0\" /b 'f*' | cat > out.txt"}) {
+  for (const std::string& command : {"exec " + vultCommand() + " /b 'f*' > out.txt", vultCommand() + " /b 'f*' | cat > out.txt"}) {
     PtyDriver pty;
     PtyOptions options;
     options.workingDirectory = dir.path();
-    ASSERT_TRUE(pty.start("/bin/sh", {"-c", command, programPath("vult")}, options)) << pty.error();
+    ASSERT_TRUE(pty.start("/bin/sh", {"-c", command}, options)) << pty.error();
     EXPECT_EQ(pty.waitExit(), 0) << command;
     EXPECT_EQ(pty.output(), "") << command;
     EXPECT_EQ(TempDir::read(dir.file("out.txt")), listing) << command;
@@ -394,8 +418,7 @@ TEST(VultPagerTest, OutputToAFileOrPipeFromATerminalHoldsTheListingAlone) {
   PtyDriver background;
   ASSERT_TRUE(background.start(
       "/bin/sh",
-      {"-c", "set -m; \"$0\" /b /p- 'f*' > bg.txt & wait $!; echo status=$?; kill -9 $! 2>/dev/null; exit 0",
-       programPath("vult")},
+      {"-c", "set -m; " + vultCommand() + " /b /p- 'f*' > bg.txt & wait $!; echo status=$?; kill -9 $! 2>/dev/null; exit 0"},
       options))
       << background.error();
   EXPECT_TRUE(background.waitFor("status=0\r\n")) << background.output();
@@ -404,6 +427,7 @@ TEST(VultPagerTest, OutputToAFileOrPipeFromATerminalHoldsTheListingAlone) {
 }
 
 TEST(VultPagerTest, PromptBytesStayCodePage437OnANonUtf8TerminalAndNamesAreShownSafely) {
+  if (programsUnderWine()) GTEST_SKIP() << "the Windows console takes UTF-16, whatever the terminal's locale";
   TempDir dir;
   makeFiles(dir, 23);
   dir.write("f99\x1b[2J", "");
@@ -432,7 +456,11 @@ int runWithoutKeyboard(const TempDir& dir, const std::vector<std::string>& args,
                        std::string& output) {
   int master = -1, slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
-  const std::string program = programPath("vult");
+  std::vector<std::string> command = programCommand("vult");
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();  // a new session without a controlling terminal
@@ -441,10 +469,7 @@ int runWithoutKeyboard(const TempDir& dir, const std::vector<std::string>& args,
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     if (chdir(dir.path().c_str()) != 0) _exit(126);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(slave);
@@ -464,6 +489,7 @@ int runWithoutKeyboard(const TempDir& dir, const std::vector<std::string>& args,
 }
 
 TEST(VultPagerTest, WithoutAKeyboardThePromptStopsTheListingInsteadOfWaiting) {
+  if (programsUnderWine()) GTEST_SKIP() << "wine makes a terminal on standard output the console, keyboard and all";
   TempDir dir;
   makeFiles(dir, 30);
   std::string output;

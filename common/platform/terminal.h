@@ -98,3 +98,7 @@ ScreenSize screenSize();
 // other locale, the C and POSIX locales included, every byte goes out
 // unchanged.
 bool cp437NeedsTranslation(FILE* stream);
+
+// Writes the UTF-8 that writeCp437 made of code page 437 text to `stream`,
+// after what the stream already holds. True when all of it was written.
+bool writeTranslatedCp437(FILE* stream, const char* text, size_t size);

@@ -485,3 +485,7 @@ ScreenSize screenSize() {
 // ---------------------------------------------------------------- code page 437
 
 bool cp437NeedsTranslation(FILE* stream) { return stream != nullptr && localeIsUtf8(); }
+
+bool writeTranslatedCp437(FILE* stream, const char* text, size_t size) {
+  return fwrite(text, 1, size, stream) == size;
+}

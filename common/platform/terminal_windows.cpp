@@ -295,3 +295,19 @@ void prepareConsoleOutput() {
 // is set to take while the program runs (prepareConsoleOutput); a file or a
 // pipe gets the bytes as they are, as the programs wrote them.
 bool cp437NeedsTranslation(FILE* stream) { return streamIsTerminal(stream); }
+
+// The console decodes each write on its own: a character whose UTF-8 bytes
+// reach it in two writes shows as two replacement characters. Console
+// streams are unbuffered, and the runtime hands an unbuffered stream's bytes
+// to the system one at a time, so the text goes out in one write of its own.
+bool writeTranslatedCp437(FILE* stream, const char* text, size_t size) {
+  if (fflush(stream) != 0) return false;
+  const int descriptor = _fileno(stream);
+  size_t done = 0;
+  while (done < size) {
+    const int written = _write(descriptor, text + done, static_cast<unsigned>(std::min<size_t>(size - done, 1 << 20)));
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}

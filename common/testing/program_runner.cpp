@@ -32,6 +32,11 @@ std::string programPath(const std::string& program) {
   return base + "/" + program + (programsUnderWine() ? ".exe" : "");
 }
 
+std::vector<std::string> programCommand(const std::string& program) {
+  if (programsUnderWine()) return {programRunner(), programPath(program)};
+  return {programPath(program)};
+}
+
 namespace {
 
 std::vector<std::string> childEnvironment(const RunOptions& options) {
@@ -60,13 +65,9 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
                          const RunOptions& options) {
   ProgramResult result;
   const bool ofTheSuite = program.find('/') == std::string::npos;
-  std::string path = ofTheSuite ? programPath(program) : program;
-  std::vector<std::string> argvTexts{path};
+  std::vector<std::string> argvTexts = ofTheSuite ? programCommand(program) : std::vector<std::string>{program};
   argvTexts.insert(argvTexts.end(), args.begin(), args.end());
-  if (ofTheSuite && programsUnderWine()) {
-    argvTexts.insert(argvTexts.begin(), programRunner());
-    path = programRunner();
-  }
+  const std::string path = argvTexts[0];
   std::vector<std::string> environmentTexts = childEnvironment(options);
   std::vector<char*> argvPointers = pointers(argvTexts);
   std::vector<char*> environmentPointers = pointers(environmentTexts);

@@ -16,6 +16,10 @@ std::string programPath(const std::string& program);
 // tests whose expectations differ by host ask this once.
 bool programsUnderWine();
 
+// The command that runs the suite's `program`: its path, preceded by the
+// runner where there is one.
+std::vector<std::string> programCommand(const std::string& program);
+
 struct ProgramResult {
   std::string out;    // standard output
   std::string err;    // standard error

@@ -14,9 +14,30 @@
 #include <cstring>
 #include <thread>
 
+#include "screen_model.h"
 #include "testing/program_runner.h"
 
 extern char** environ;
+
+// The text of the rows that scrolled off the top of the screen, each row
+// without its trailing blanks and ended by "\r\n".
+class ShownHistory : public ScreenWatcher {
+ public:
+  explicit ShownHistory(const ScreenModel& model) : model_(model) {}
+  void changed(int, int, int) override {}
+  void scrolledOff(const std::vector<std::vector<ScreenCell>>& rows) override {
+    for (const auto& cells : rows) {
+      std::string row = model_.cellsText(cells);
+      row.erase(row.find_last_not_of(' ') + 1);
+      text += row + "\r\n";
+    }
+  }
+
+  std::string text;
+
+ private:
+  const ScreenModel& model_;
+};
 
 namespace {
 
@@ -49,7 +70,55 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return result;
 }
 
+bool blank(const ScreenCell& cell) { return cell.text.empty() || cell.text == U" "; }
+
+// The text of a row up to its last character that is not blank, but at
+// least `columns` cells of it (where a cursor stands after blanks written).
+std::string shownRow(const ScreenModel& screen, int row, int columns) {
+  int end = columns;
+  for (int column = screen.columns() - 1; column >= end; --column) {
+    if (!blank(screen.cell(row, column))) {
+      end = column + 1;
+      break;
+    }
+  }
+  std::vector<ScreenCell> cells;
+  for (int column = 0; column < end; ++column) cells.push_back(screen.cell(row, column));
+  return screen.cellsText(cells);
+}
+
+// The rows of the screen down to the cursor's (the cursor's row up to the
+// cursor at least) and any below it that show something, joined by "\r\n".
+std::string shownScreen(const ScreenModel& screen) {
+  const ScreenPosition cursor = screen.cursor();
+  std::vector<std::string> rows;
+  for (int row = 0; row < screen.rows(); ++row) rows.push_back(shownRow(screen, row, row == cursor.row ? cursor.column : 0));
+  size_t last = static_cast<size_t>(cursor.row);
+  for (size_t row = last + 1; row < rows.size(); ++row) {
+    if (!rows[row].empty()) last = row;
+  }
+  std::string text;
+  for (size_t row = 0; row <= last; ++row) text += (row == 0 ? "" : "\r\n") + rows[row];
+  return text;
+}
+
+// What `bytes` show on a blank screen `columns` wide, in the form of
+// shownScreen.
+std::string shownForm(const std::string& bytes, int columns) {
+  const int lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n') + bytes.size() / columns);
+  ScreenModel screen(lines + 2, columns, true);
+  screen.feed(bytes);
+  const ScreenPosition cursor = screen.cursor();
+  std::string text;
+  for (int row = 0; row <= cursor.row; ++row) {
+    text += (row == 0 ? "" : "\r\n") + shownRow(screen, row, row == cursor.row ? cursor.column : 0);
+  }
+  return text;
+}
+
 }  // namespace
+
+PtyDriver::PtyDriver() = default;
 
 PtyDriver::~PtyDriver() {
   if (running()) {
@@ -67,12 +136,12 @@ bool PtyDriver::start(const std::string& program, const std::vector<std::string>
     error_ = "a program was already started";
     return false;
   }
-  std::string path = program.find('/') == std::string::npos ? programPath(program) : program;
-
   // Everything the child needs is built before the fork: after it, the child
   // only calls async-signal-safe functions.
-  std::vector<std::string> argTexts{path};
+  std::vector<std::string> argTexts =
+      program.find('/') == std::string::npos ? programCommand(program) : std::vector<std::string>{program};
   argTexts.insert(argTexts.end(), args.begin(), args.end());
+  const std::string path = argTexts[0];
   std::vector<std::string> envTexts = childEnvironment(options);
   std::vector<char*> argv = pointers(argTexts);
   std::vector<char*> envp = pointers(envTexts);
@@ -129,6 +198,12 @@ bool PtyDriver::start(const std::string& program, const std::vector<std::string>
     return false;
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  if (programsUnderWine()) {
+    columns_ = options.columns;
+    screen_ = std::make_unique<ScreenModel>(options.rows, options.columns, true);
+    history_ = std::make_unique<ShownHistory>(*screen_);
+    screen_->watch(history_.get());
+  }
   return true;
 }
 
@@ -161,11 +236,12 @@ bool PtyDriver::readSome(int timeoutMs) {
   } while (ready < 0 && errno == EINTR);
   if (ready <= 0) return false;
   bool got = false;
+  const size_t before = received_.size();
   char buffer[4096];
   for (;;) {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
-      output_.append(buffer, static_cast<size_t>(n));
+      received_.append(buffer, static_cast<size_t>(n));
       got = true;
       continue;
     }
@@ -175,14 +251,67 @@ bool PtyDriver::readSome(int timeoutMs) {
     closed_ = true;
     break;
   }
+  if (got && showsScreen()) showReceived(before);
   return got;
+}
+
+void PtyDriver::showReceived(size_t from) {
+  screen_->feed(received_.data() + from, received_.size() - from);
+  shown_ = history_->text + shownScreen(*screen_);
+}
+
+size_t PtyDriver::shownOffset(size_t row, size_t column) const {
+  size_t start = 0;
+  for (size_t r = 0; r < row; ++r) {
+    const size_t end = shown_.find("\r\n", start);
+    if (end == std::string::npos) return shown_.size();
+    start = end + 2;
+  }
+  const size_t end = std::min(shown_.find("\r\n", start), shown_.size());
+  return std::min(start + column, end);
+}
+
+void PtyDriver::markShownAt(size_t offset) {
+  markRow_ = 0;
+  size_t start = 0;
+  for (size_t end = shown_.find("\r\n"); end != std::string::npos && end + 2 <= offset;
+       end = shown_.find("\r\n", start)) {
+    ++markRow_;
+    start = end + 2;
+  }
+  markColumn_ = offset - start;
+}
+
+// The rows above the mark's may have scrolled or been drawn over; the text
+// is looked for from the mark's row on, and must end after the mark.
+bool PtyDriver::findShown(const std::string& text) {
+  const std::string wanted = asShown(text);
+  const size_t mark = shownOffset(markRow_, markColumn_);
+  for (size_t at = shown_.find(wanted, shownOffset(markRow_, 0)); at != std::string::npos;
+       at = shown_.find(wanted, at + 1)) {
+    if (at + wanted.size() > mark || wanted.empty()) {
+      markShownAt(at + wanted.size());
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string PtyDriver::asShown(const std::string& bytes) const {
+  return showsScreen() ? shownForm(bytes, columns_) : bytes;
+}
+
+std::string PtyDriver::unread() const {
+  if (showsScreen()) return shown_.substr(shownOffset(markRow_, markColumn_));
+  return received_.substr(mark_);
 }
 
 bool PtyDriver::waitFor(const std::string& text, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    size_t found = output_.find(text, mark_);
-    if (found != std::string::npos) {
+    if (showsScreen()) {
+      if (findShown(text)) return true;
+    } else if (size_t found = received_.find(text, mark_); found != std::string::npos) {
       mark_ = found + text.size();
       return true;
     }
@@ -195,7 +324,7 @@ bool PtyDriver::waitFor(const std::string& text, int timeoutMs) {
 bool PtyDriver::waitUntil(const std::function<bool(const std::string&)>& shown, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    if (shown(output_)) return true;
+    if (shown(output())) return true;
     int left = millisecondsLeft(deadline);
     if (left == 0 || closed_) return false;
     readSome(left);
@@ -208,8 +337,12 @@ std::string PtyDriver::readUntilQuiet(int quietMs, int timeoutMs) {
     int left = millisecondsLeft(deadline);
     if (left == 0 || !readSome(std::min(quietMs, left))) break;
   }
-  std::string result = output_.substr(mark_);
-  mark_ = output_.size();
+  std::string result = unread();
+  if (showsScreen()) {
+    markShownAt(shown_.size());
+  } else {
+    mark_ = received_.size();
+  }
   return result;
 }
 
@@ -243,7 +376,12 @@ int PtyDriver::waitExit(int timeoutMs) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 2)));
     }
   }
-  // The last output may still sit in the terminal after the exit.
+  // The last output may still sit in the terminal after the exit. Wine's
+  // console draws it after the program ended, and closes the terminal when
+  // it is done.
+  if (showsScreen()) {
+    while (!closed_ && millisecondsLeft(deadline) > 0) readSome(std::min(millisecondsLeft(deadline), 100));
+  }
   while (readSome(0)) {
   }
   return status_;

@@ -10,6 +10,16 @@
 //
 // The child runs in a new session with the terminal's slave side as its
 // controlling terminal (/dev/tty) and as standard input, output and error.
+//
+// Under wine (programsUnderWine()) the programs of the suite run through the
+// runner, and the console wine keeps for them redraws its screen onto the
+// terminal in bytes of its own: cursor moves where a terminal driver sends
+// a line end, erasures instead of blanks. There the driver compares what
+// the terminal shows instead of the bytes: output() is the shown text (the
+// rows that scrolled off, then the screen's rows down to the cursor's, each
+// without trailing blanks, joined by "\r\n"), and waitFor looks for the
+// text the expected bytes would show. The same expectations then hold on
+// both hosts, byte for byte on Linux.
 #pragma once
 
 #include <sys/types.h>
@@ -17,8 +27,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ScreenModel;
+class ShownHistory;
 
 struct PtyOptions {
   int rows = 25;
@@ -36,7 +50,7 @@ class PtyDriver {
   // machine running the sanitizer build.
   static constexpr int kDefaultTimeoutMs = 10000;
 
-  PtyDriver() = default;
+  PtyDriver();
   // Kills a program that is still running (SIGKILL to its process group),
   // reaps it and closes the terminal.
   ~PtyDriver();
@@ -58,6 +72,8 @@ class PtyDriver {
   // Waits until `text` appears in what the terminal received after the
   // read mark, then moves the mark just past it. Returns false when the
   // timeout passes or the program's side of the terminal closes first.
+  // Comparing the screen, the text is what `text` shows written from the
+  // start of a line, and it must end after the mark.
   bool waitFor(const std::string& text, int timeoutMs = kDefaultTimeoutMs);
 
   // Waits until `shown` holds for what the terminal received so far (all of
@@ -71,9 +87,20 @@ class PtyDriver {
   // the mark to the end.
   std::string readUntilQuiet(int quietMs = 200, int timeoutMs = kDefaultTimeoutMs);
 
-  // Everything the terminal received since start(), and since the read mark.
-  const std::string& output() const { return output_; }
-  std::string unread() const { return output_.substr(mark_); }
+  // Everything the terminal received since start(), and since the read mark
+  // (comparing the screen: what it shows, and what it shows after the mark).
+  const std::string& output() const { return showsScreen() ? shown_ : received_; }
+  std::string unread() const;
+
+  // `bytes` in the form output() has: as they are, or comparing the screen,
+  // what they show written from the start of a line.
+  std::string asShown(const std::string& bytes) const;
+
+  // The bytes the terminal received, on every host.
+  const std::string& received() const { return received_; }
+
+  // True when the driver compares what the terminal shows (under wine).
+  bool showsScreen() const { return screen_ != nullptr; }
 
   // Sends `signal` to the program (not through the terminal: type "\x03" for
   // the user's Ctrl-C). Returns false when there is no running program.
@@ -110,17 +137,33 @@ class PtyDriver {
   const std::string& error() const { return error_; }
 
  private:
-  // Reads what is available within `timeoutMs` into output_. Returns false
+  // Reads what is available within `timeoutMs` into received_. Returns false
   // when nothing came (timeout, or the terminal closed).
   bool readSome(int timeoutMs);
   bool reap(bool wait);
+  // Comparing the screen: feeds what arrived to the model and takes the
+  // shown text anew.
+  void showReceived(size_t from);
+  size_t shownOffset(size_t row, size_t column) const;
+  void markShownAt(size_t offset);
+  bool findShown(const std::string& text);
 
   int master_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
   bool closed_ = false;  // the program's side closed: no more output
   int status_ = -1;
-  std::string output_;
-  size_t mark_ = 0;
+  std::string received_;
+  size_t mark_ = 0;  // in received_, on a terminal whose bytes are compared
   std::string error_;
+
+  int columns_ = 80;
+  std::unique_ptr<ScreenModel> screen_;
+  std::unique_ptr<ShownHistory> history_;
+  std::string shown_;
+  // The mark in the shown text, by row (counted from the first row shown,
+  // scrolled off or not) and byte of that row: rows below the cursor may be
+  // drawn anew with other text.
+  size_t markRow_ = 0;
+  size_t markColumn_ = 0;
 };

@@ -10,7 +10,7 @@ void ShownLines::feedNew(const std::string& output) {
 }
 
 std::vector<std::string> ShownLines::lines() {
-  feedNew(pty_.output());
+  feedNew(pty_.received());
   std::vector<std::string> shown;
   for (int row = 0; row < model_.cursor().row; ++row) {
     std::string text = model_.rowText(row);
