@@ -224,6 +224,7 @@ TEST(VultPagerTest, ALineThatWouldPushUnseenRowsAwayWaitsForThePrompt) {
 }
 
 TEST(VultPagerTest, EscAtAPromptBeforeOrWithinALineStopsAfterThatLine) {
+  if (programsUnderWine()) GTEST_SKIP() << kLoneEscUnderWine;
   // 10 x 30, eight rows a page. Before: seven one-row lines, then a
   // three-row line that waits for the prompt. Within: a line of nine rows,
   // longer than a page, shown a screenful, then the prompt. Esc at either
