@@ -699,6 +699,60 @@ TEST_F(SwafTransferTest, GetKeepsTheOldFileUntilTheRestoreIsComplete) {
   }
 }
 
+// Ctrl-C typed twice in quick succession at the prompt for the next
+// diskette, or a second signal while the first one is handled: the
+// half-restored file goes all the same, once, and the old one stays.
+TEST_F(SwafTransferTest, SignalsInQuickSuccessionAtTheDiskPromptLeaveNothingBehind) {
+  const std::string data = randomBytes(6000, 29);
+  dir.write("big.dat", data);
+  putOntoDiskettes(5120, 2);
+  const struct {
+    const char* title;
+    int pauseMicroseconds;  // between the two (-1: both Ctrl-C in one write)
+    int second;             // 0: a second Ctrl-C, else a signal sent
+    int status;
+  } cases[] = {
+      {"Ctrl-C Ctrl-C at once", -1, 0, 128 + SIGINT},
+      {"Ctrl-C, Ctrl-C", 100, 0, 128 + SIGINT},
+      {"Ctrl-C, SIGHUP", 0, SIGHUP, -1},
+      {"Ctrl-C, SIGTERM", 50, SIGTERM, -1},
+  };
+  for (const auto& c : cases) {
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE(std::string(c.title) + ", round " + std::to_string(round));
+      dir.write("restored/big.dat", "old");
+      fs::copy_file(diskette(1), medium(), fs::copy_options::overwrite_existing);
+      PtyDriver pty;
+      ASSERT_TRUE(pty.start("swaf", {"/get", "/over", "restored/big.dat"}, ptyOptions())) << pty.error();
+      ASSERT_TRUE(pty.waitFor("Insert disk 1 in A: and press any key : ")) << pty.output();
+      ASSERT_TRUE(pty.waitForKeyMode());
+      pty.type(" ");
+      ASSERT_TRUE(pty.waitFor("Insert disk 2 in A: and press any key : ")) << pty.output();
+      ASSERT_TRUE(pty.waitForKeyMode());
+      if (c.pauseMicroseconds < 0) {
+        pty.type("\x03\x03");
+      } else {
+        pty.type("\x03");
+        usleep(c.pauseMicroseconds);
+        if (c.second == 0) {
+          pty.type("\x03");
+        } else {
+          pty.sendSignal(c.second);
+        }
+      }
+      const int status = pty.waitExit();
+      // Whichever signal ended it, the program ended by a signal.
+      if (c.status > 0) {
+        EXPECT_EQ(status, c.status) << pty.output();
+      } else {
+        EXPECT_TRUE(status == 128 + SIGINT || status == 128 + c.second) << status;
+      }
+      EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), "old");
+      EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"big.dat"}));
+    }
+  }
+}
+
 // A FIFO where the SWA file belongs is reported at once, never waited on.
 TEST_F(SwafTransferTest, AFifoOnTheMediumIsReported) {
   dir.write("big.dat", "some bytes");

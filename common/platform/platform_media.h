@@ -81,6 +81,9 @@ class ReplacementFile {
   static void keepSignalsGuarded();
 
  private:
+  // Closes the new file and deletes it by name, once the program holds it.
+  void closeAndDelete();
+
   FILE* stream_ = nullptr;
   std::string path_;
   std::string target_;

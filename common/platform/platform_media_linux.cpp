@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -128,9 +129,15 @@ bool isSameFile(FILE* stream, const char* name) {
 namespace {
 
 // The file a signal must remove before the program ends, and the handlers
-// that ran before ours. Only async-signal-safe calls touch them in a handler.
+// that ran before ours. Whoever takes `removalArmed` from 1 to 0 removes the
+// file (a handler, or the program itself), so it is removed once. A handler
+// runs with every other signal that ends the program held, and the program
+// holds them while it creates, puts in place or removes the file: no signal
+// ever finds the removal half done. Only async-signal-safe calls touch them
+// in a handler.
 char removalPath[PATH_MAX];
-volatile sig_atomic_t removalArmed = 0;
+std::atomic<int> removalArmed{0};
+static_assert(std::atomic<int>::is_always_lock_free, "taken from 1 to 0 in a signal handler");
 struct sigaction earlierActions[NSIG];
 
 // True for a signal whose default action ends the process, and that a
@@ -147,12 +154,45 @@ bool endsTheProcess(int signalNumber) {
   }
 }
 
+// The signals that end the program from outside (a user's Ctrl-C, kill, a
+// hang-up, a timer): all of the above but the faults, which come from the
+// instruction being run and cannot wait.
+sigset_t outsideEndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    switch (signalNumber) {
+      case SIGILL: case SIGTRAP: case SIGBUS: case SIGFPE: case SIGSEGV: case SIGSYS:
+        continue;
+      default:
+        if (endsTheProcess(signalNumber)) sigaddset(&set, signalNumber);
+    }
+  }
+  return set;
+}
+
+// Holds the signals that end the program from outside for its lifetime;
+// one that arrives meanwhile is taken when it ends.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    const sigset_t held = outsideEndingSignals();
+    sigprocmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// True for the one caller that takes the armed removal.
+bool takeRemoval() { return removalArmed.exchange(0) != 0; }
+
 void removeAndResignal(int signalNumber) {
   int savedErrno = errno;
-  if (removalArmed != 0) {
-    unlink(removalPath);
-    removalArmed = 0;
-  }
+  if (takeRemoval()) unlink(removalPath);
   // The signal is held until this handler returns; then the earlier handler
   // (or the default action) takes it.
   sigaction(signalNumber, &earlierActions[signalNumber], nullptr);
@@ -160,10 +200,11 @@ void removeAndResignal(int signalNumber) {
   errno = savedErrno;
 }
 
+// With the ending signals held (the caller's EndingSignalsHeld).
 void armRemoval(const std::string& path) {
   if (path.size() >= sizeof removalPath) return;
   memcpy(removalPath, path.c_str(), path.size() + 1);
-  removalArmed = 1;
+  removalArmed.store(1);
   ReplacementFile::keepSignalsGuarded();
 }
 
@@ -196,7 +237,7 @@ void ReplacementFile::keepSignalsGuarded() {
     earlierActions[signalNumber] = current;
     struct sigaction action = {};
     action.sa_handler = removeAndResignal;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = outsideEndingSignals();
     sigaction(signalNumber, &action, nullptr);
   }
 }
@@ -262,6 +303,9 @@ bool ReplacementFile::create(const char* target) {
   struct stat status;
   bool exists = lstat(target_.c_str(), &status) == 0;
   if (!::mayReplace(target_, exists, status)) return false;
+  // A signal that comes while the file is made is taken once it is armed:
+  // none finds it made and not yet armed.
+  EndingSignalsHeld held;
   int fd = -1;
   for (int round = 0; fd < 0 && round < 100; ++round) {
     path_ = replacementName(target_, round);
@@ -287,6 +331,9 @@ bool ReplacementFile::create(const char* target) {
 }
 
 bool ReplacementFile::commit() {
+  // Until the file is in place, or removed, a signal waits: it would find
+  // the file neither beside the target nor in its place.
+  EndingSignalsHeld held;
   bool closed = fclose(stream_) == 0;
   stream_ = nullptr;
   // An existing target trades names with the new file, and then goes under
@@ -301,17 +348,23 @@ bool ReplacementFile::commit() {
     discard();
     return false;
   }
+  takeRemoval();
+  // The replaced file went under the new file's name.
   if (exchanged) unlink(path_.c_str());
-  removalArmed = 0;
   path_.clear();
   return true;
 }
 
 void ReplacementFile::discard() {
+  EndingSignalsHeld held;
+  takeRemoval();
+  closeAndDelete();
+}
+
+void ReplacementFile::closeAndDelete() {
   if (stream_ != nullptr) fclose(stream_);
   stream_ = nullptr;
   if (!path_.empty()) unlink(path_.c_str());
-  removalArmed = 0;
   path_.clear();
 }
 

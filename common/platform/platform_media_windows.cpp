@@ -133,20 +133,59 @@ bool isSameFile(FILE* stream, const char* name) {
 
 namespace {
 
-// The file that an ending by Ctrl-C, Ctrl-Break or a closing console must
-// remove, and whether it is still there to remove.
-wchar_t removalPath[32768];
-volatile LONG removalArmed = 0;
+// The new file that an ending by Ctrl-C, Ctrl-Break or a closing console
+// must remove. The console calls its handlers on a thread of their own, one
+// for every event, while the program goes on. Whoever takes the file from
+// armed to busy acts on it: a handler marks it for deletion through its
+// handle (it goes when the ending process closes its handles; a file open
+// for writing cannot be deleted by name), the program puts it in place or
+// deletes it. Every other handler waits until that is done, so a second
+// Ctrl-C never lets the program end while the first one's removal is under
+// way, and the file is removed exactly once.
+enum : LONG { kNothingArmed = 0, kArmed = 1, kBusy = 2, kMarkedForDeletion = 3 };
+volatile LONG removalState = kNothingArmed;
+HANDLE removalHandle = INVALID_HANDLE_VALUE;
+
+LONG takeRemovalFrom(LONG expected) {
+  return InterlockedCompareExchange(&removalState, kBusy, expected);
+}
 
 BOOL WINAPI removeOnConsoleEnd(DWORD) {
-  if (InterlockedExchange(&removalArmed, 0) != 0) DeleteFileW(removalPath);
+  for (;;) {
+    const LONG was = takeRemovalFrom(kArmed);
+    if (was == kArmed) {
+      FILE_DISPOSITION_INFO disposition = {TRUE};
+      SetFileInformationByHandle(removalHandle, FileDispositionInfo, &disposition, sizeof disposition);
+      InterlockedExchange(&removalState, kMarkedForDeletion);
+      break;
+    }
+    if (was != kBusy) break;
+    Sleep(1);  // another thread is at the file
+  }
   return FALSE;  // the next handler (or the system's) ends the program
 }
 
-void armRemoval(const std::wstring& path) {
-  if (path.size() >= sizeof removalPath / sizeof removalPath[0]) return;
-  memcpy(removalPath, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-  InterlockedExchange(&removalArmed, 1);
+// The program's own claim on the file before it closes, moves or deletes
+// it: true when it may act (the file was armed, and is now busy, or was
+// never armed); false when a handler has marked it for deletion and the
+// program is ending.
+bool claimRemoval() {
+  for (;;) {
+    const LONG was = takeRemovalFrom(kArmed);
+    if (was == kArmed || was == kNothingArmed) return true;
+    if (was == kMarkedForDeletion) return false;
+    Sleep(1);  // a handler is marking it
+  }
+}
+
+// After the program acted on a file it claimed.
+void releaseRemoval() {
+  InterlockedCompareExchange(&removalState, kNothingArmed, kBusy);
+}
+
+void armRemoval(HANDLE handle) {
+  removalHandle = handle;
+  InterlockedExchange(&removalState, kArmed);
   ReplacementFile::keepSignalsGuarded();
 }
 
@@ -203,7 +242,9 @@ bool ReplacementFile::create(const char* target) {
   for (int round = 0; handle == INVALID_HANDLE_VALUE && round < 100; ++round) {
     path_ = replacementName(target_, round);
     if (!systemPath(path_.c_str(), widePath)) break;
-    handle = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    // DELETE: a Ctrl-C marks the file for deletion through this handle.
+    handle = CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (handle == INVALID_HANDLE_VALUE) {
@@ -211,7 +252,7 @@ bool ReplacementFile::create(const char* target) {
     path_.clear();
     return false;
   }
-  armRemoval(widePath);
+  armRemoval(handle);
   stream_ = streamOver(handle, "wb");
   if (stream_ == nullptr) {
     discard();
@@ -222,6 +263,12 @@ bool ReplacementFile::create(const char* target) {
 }
 
 bool ReplacementFile::commit() {
+  if (!claimRemoval()) {
+    // A Ctrl-C or a closing console took the file away: the program ends.
+    setCurrentError(kErrorAccessDenied);
+    closeAndDelete();
+    return false;
+  }
   const bool closed = fclose(stream_) == 0;
   stream_ = nullptr;
   std::wstring from;
@@ -236,22 +283,29 @@ bool ReplacementFile::commit() {
   }
   if (!closed || !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     if (closed) setErrorFromSystem();
-    discard();
+    closeAndDelete();
+    releaseRemoval();
     return false;
   }
-  InterlockedExchange(&removalArmed, 0);
   path_.clear();
+  releaseRemoval();
   return true;
 }
 
 void ReplacementFile::discard() {
+  const bool claimed = claimRemoval();
+  // Marked for deletion already, the file goes as the program ends.
+  closeAndDelete();
+  if (claimed) releaseRemoval();
+}
+
+void ReplacementFile::closeAndDelete() {
   if (stream_ != nullptr) fclose(stream_);
   stream_ = nullptr;
   if (!path_.empty()) {
     std::wstring path;
     if (systemPath(path_.c_str(), path)) DeleteFileW(path.c_str());
   }
-  InterlockedExchange(&removalArmed, 0);
   path_.clear();
 }
 
