@@ -237,6 +237,8 @@ bool ReplacementFile::mayReplace(const char* target) {
 bool ReplacementFile::create(const char* target) {
   discard();
   if (!hostPath(target, target_) || !mayReplace(target)) return false;
+  // A Ctrl-C that comes while the file is made waits until it is armed.
+  InterlockedCompareExchange(&removalState, kBusy, kNothingArmed);
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring widePath;
   for (int round = 0; handle == INVALID_HANDLE_VALUE && round < 100; ++round) {
@@ -250,6 +252,7 @@ bool ReplacementFile::create(const char* target) {
   if (handle == INVALID_HANDLE_VALUE) {
     setErrorFromSystem();
     path_.clear();
+    releaseRemoval();
     return false;
   }
   armRemoval(handle);
