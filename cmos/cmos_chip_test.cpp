@@ -65,11 +65,16 @@ std::map<std::string, GuestStep> parseSteps(const std::string& results) {
 }
 
 GuestRun bootGuest(const std::string& scenario, int dumps) {
+  GuestRun run;
+  if (programsUnderWine()) {
+    run.skipped = true;
+    run.message = "CMOS on Windows reads saved images only: user programs get no port access there";
+    return run;
+  }
   TempDir work;
   const auto start = std::chrono::steady_clock::now();
   const ProgramResult boot = runProgram(
       BRINDLE_CMOS_GUEST_SCRIPT, {work.path(), programPath("cmos"), scenario, kRtcBase, std::to_string(dumps)});
-  GuestRun run;
   run.seconds = int(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
   run.skipped = boot.status == 77;
   run.message = boot.out + boot.err;

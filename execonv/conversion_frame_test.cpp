@@ -106,11 +106,17 @@ TEST(ConversionFrame, HeaderThatCannotBeReadIsReported) {
   dir.write("d.com/x", "");
   RunOptions options;
   options.workingDirectory = dir.path();
+  // Linux opens a directory and refuses only its reading; Windows refuses
+  // to open it at all.
+  const auto refusal = [](const std::string& name) {
+    return programsUnderWine() ? "Access denied \"" + name + "\".\n"
+                               : "Access denied whilst reading EXE header information from \"" + name + "\"\n";
+  };
   ProgramResult kantrel = runProgram("kantrel", {"d.exe"}, options);
-  EXPECT_EQ(kantrel.err, "Access denied whilst reading EXE header information from \"d.exe\"\n");
+  EXPECT_EQ(kantrel.err, refusal("d.exe"));
   EXPECT_EQ(kantrel.status, 1);
   ProgramResult loftrim = runProgram("loftrim", {"d.com"}, options);
-  EXPECT_EQ(loftrim.err, "Access denied whilst reading EXE header information from \"d.com\"\n");
+  EXPECT_EQ(loftrim.err, refusal("d.com"));
   EXPECT_EQ(loftrim.status, 1);
 }
 

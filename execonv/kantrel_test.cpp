@@ -323,6 +323,7 @@ TEST(Kantrel, SourceEndingEarlyLeavesNoDestination) {
 }
 
 TEST(Kantrel, DestinationOnAFullDeviceIsReportedAndRemoved) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no full device like /dev/full";
   TempDir dir;
   dir.write("a.exe", exeFile(pattern(1000), withIp(0)));
   ASSERT_EQ(symlink("/dev/full", dir.file("out.bin").c_str()), 0);

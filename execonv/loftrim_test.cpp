@@ -179,6 +179,7 @@ TEST(Loftrim, EveryOptionErrorEndsWithStatusOne) {
 }
 
 TEST(Loftrim, DestinationOnAFullDeviceIsReportedAndRemoved) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no full device like /dev/full";
   TempDir dir;
   dir.write("p.com", pattern(100));
   ASSERT_EQ(symlink("/dev/full", dir.file("p.exe").c_str()), 0);
@@ -193,6 +194,7 @@ TEST(Loftrim, DestinationOnAFullDeviceIsReportedAndRemoved) {
 // A file-size limit lets the first part of the output through and then
 // refuses the rest: the truncated EXE must not be reported as done.
 TEST(Loftrim, TruncatedOutputIsReportedAndRemoved) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no file-size limit of a process (ulimit -f)";
   struct Case {
     size_t comLength;
     int blocks;  // of 512 bytes, as dash counts them

@@ -160,6 +160,7 @@ TEST(KlirTest, ALiteralNameDeletesOneSpelling) {
 }
 
 TEST(KlirTest, ABackslashInANameFoundIsPartOfIt) {
+  if (programsUnderWine()) GTEST_SKIP() << "a backslash separates on Windows: no name there holds one";
   // The entry found is deleted, never the file its name would reach as a
   // path; only the operand is read with the backslash as a separator.
   TempDir dir;
@@ -418,6 +419,7 @@ TEST(KlirTest, ZeroingPutsZerosOnTheDiskBeforeTheNameGoes) {
 }
 
 TEST(KlirTest, AFileHeldByAnotherProgramIsNeitherZeroedNorDeleted) {
+  if (programsUnderWine()) GTEST_SKIP() << "a Linux program's lock binds no Windows program (share modes bind Windows programs)";
   TempDir dir;
   std::string file = dir.write("held.dat", "contents");
   FILE* holder = openShared(file.c_str(), "rb,dwr");
@@ -450,6 +452,7 @@ class SmallFileSystem {
 // overwritten, its holes stay holes, and it is deleted. A second name for the
 // file shows what the wipe left.
 TEST(KlirTest, ASparseFileIsWipedWithoutFillingTheDisk) {
+  if (programsUnderWine()) GTEST_SKIP() << "wine reports no allocated ranges of a sparse file";
   TempDir dir;
   SmallFileSystem fs(dir.file("fs"));
   if (!fs.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
@@ -480,6 +483,7 @@ TEST(KlirTest, ASparseFileIsWipedWithoutFillingTheDisk) {
 
 // A file the user may not write is neither zeroed nor deleted.
 TEST(KlirTest, AWipeThatCannotBeWrittenLeavesTheFile) {
+  if (programsUnderWine()) GTEST_SKIP() << "wine runs programs only for the owner of its prefix";
   TempDir dir;
   const std::string file = dir.write("theirs.dat", "precious");
   RunOptions options;
@@ -499,6 +503,7 @@ TEST(KlirTest, AWipeThatCannotBeWrittenLeavesTheFile) {
 // for them, or is a sticky directory of another user's) is not zeroed: the
 // wipe would destroy the data and leave the file.
 TEST(KlirTest, AWipeIsDoneOnlyWhenTheFileCanThenBeDeleted) {
+  if (programsUnderWine()) GTEST_SKIP() << "wine runs programs only for the owner of its prefix";
   if (geteuid() != 0) GTEST_SKIP() << "needs a directory of another user";
   if (!programReachableBy(65534, "klir")) GTEST_SKIP() << "the build is out of reach of nobody";
   for (const mode_t directoryMode : {0755, 01777}) {
@@ -527,6 +532,8 @@ TEST(KlirTest, ANameThatLooksLikeADriveIsThatName) {
       {"/y/s/d/z/v-", "c*"},
   };
   for (const std::vector<std::string>& args : cases) {
+    // On Windows C: is a drive of the system and no name holds ':'.
+    if (programsUnderWine() && args[1].rfind("C:", 0) == 0) continue;
     SCOPED_TRACE(args[0] + " " + args[1]);
     TempDir dir;
     std::string other = dir.write("x", "keep");
@@ -548,6 +555,7 @@ std::string treeListing(const std::string& root) {
 }
 
 TEST(KlirTest, NeverActsThroughSymbolicLinks) {
+  if (programsUnderWine()) GTEST_SKIP() << "wine shows a Linux symbolic link as what it points to, not as a reparse point";
   TempDir dir;
   TempDir outside;
   outside.write("victim.txt", "precious");

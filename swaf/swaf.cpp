@@ -44,14 +44,20 @@ void mediaPlace(const char* driveArgument, std::string& drive, std::string& dire
   }
 }
 
-// No diskette can map a drive on this host: a drive without its directory
-// is reported before any prompt, naming the variable that maps it.
+// No diskette can bring a missing drive: a drive without its directory is
+// reported before any prompt, naming the variable that maps it on a host
+// that maps drives through the environment.
 bool driveMapped(const std::string& swaPath) {
   std::string host;
   if (hostPath(swaPath.c_str(), host)) return true;
   fflush(stdout);
-  fprintf(stderr, swaf_text::kDriveNotMapped, errorText(currentError()),
-          shownName(swaPath.c_str(), stderr).c_str(), driveVariable(swaPath.c_str()).c_str());
+  const std::string variable = driveVariable(swaPath.c_str());
+  const std::string shown = shownName(swaPath.c_str(), stderr);
+  if (variable.empty()) {
+    fprintf(stderr, swaf_text::kDriveMissing, errorText(currentError()), shown.c_str());
+  } else {
+    fprintf(stderr, swaf_text::kDriveNotMapped, errorText(currentError()), shown.c_str(), variable.c_str());
+  }
   noteFailure();
   return false;
 }

@@ -81,6 +81,9 @@ TEST(SwafCommandLineTest, WhereTheSwaFileGoes) {
   dir.write("BIG.DAT", "some bytes");
   std::filesystem::create_directories(dir.file("A/sub"));
   std::filesystem::create_directories(dir.file("media/usb"));
+  // The drive of the test's directories: C: on Linux, under wine the drive
+  // of the Linux root.
+  const std::string currentDrive = programsUnderWine() ? "Z:" : "C:";
   struct Case {
     std::vector<std::string> args;
     std::string swaFile;
@@ -90,13 +93,16 @@ TEST(SwafCommandLineTest, WhereTheSwaFileGoes) {
       {{"/put", "BIG.DAT", "A:sub\\"}, "A/sub/BIG.swa", "Insert disk 1 in A: and press any key : "},
       {{"/put", "BIG.DAT", "A:sub/x"}, "A/sub/BIG.swa", "Insert disk 1 in A: and press any key : "},
       {{"-put", dir.file("BIG.DAT"), dir.file("media/usb/")}, "media/usb/BIG.swa",
-       "Insert disk 1 in C: and press any key : "},
+       "Insert disk 1 in " + currentDrive + " and press any key : "},
       // A last component that is a directory is taken as one.
       {{"-put", "BIG.DAT", dir.file("media/usb")}, "media/usb/BIG.swa",
-       "Insert disk 1 in C: and press any key : "},
+       "Insert disk 1 in " + currentDrive + " and press any key : "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.swaFile);
+    // On Windows a drive letter is a drive of the system: only a directory
+    // stands for the medium there.
+    if (programsUnderWine() && c.prompt.find(" A: ") != std::string::npos) continue;
     RunOptions options;
     options.workingDirectory = dir.path();
     options.environment["BRINDLE_DRIVE_A"] = dir.file("A");
@@ -114,8 +120,8 @@ TEST(SwafCommandLineTest, CarriesItsIdentification) {
             std::string::npos);
 }
 
-// No diskette maps a drive on this host: an unmapped drive is reported
-// before the first prompt, naming the variable to set.
+// No diskette brings a missing drive: it is reported before the first
+// prompt, on Linux naming the variable that maps it.
 TEST(SwafCommandLineTest, UnmappedDriveIsReportedBeforeAnyPrompt) {
   TempDir dir;
   dir.write("BIG.DAT", "x");
@@ -124,18 +130,19 @@ TEST(SwafCommandLineTest, UnmappedDriveIsReportedBeforeAnyPrompt) {
   options.unsetEnvironment = {"BRINDLE_DRIVE_A", "BRINDLE_DRIVE_B"};
   struct Case {
     std::vector<std::string> args;
-    std::string err;
+    std::string err;       // the error and the SWA file
+    std::string variable;  // that maps the drive on Linux
   } cases[] = {
-      {{"/put", "BIG.DAT"},
-       "No driver for that device \"A:BIG.swa\": set BRINDLE_DRIVE_A to the medium's directory.\n"},
-      {{"/get", "BIG.DAT", "b:"},
-       "No driver for that device \"b:BIG.swa\": set BRINDLE_DRIVE_B to the medium's directory.\n"},
+      {{"/put", "BIG.DAT"}, "No driver for that device \"A:BIG.swa\"", "BRINDLE_DRIVE_A"},
+      {{"/get", "BIG.DAT", "b:"}, "No driver for that device \"b:BIG.swa\"", "BRINDLE_DRIVE_B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     ProgramResult r = runProgram("swaf", c.args, options);
     EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n");
-    EXPECT_EQ(r.err, c.err);
+    // Windows has no variable for a drive: a drive there is the system's.
+    EXPECT_EQ(r.err, programsUnderWine() ? c.err + "\n"
+                                         : c.err + ": set " + c.variable + " to the medium's directory.\n");
     EXPECT_EQ(r.status, 1);
   }
   EXPECT_EQ(TempDir::read(dir.file("BIG.DAT")), "x");

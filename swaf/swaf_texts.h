@@ -28,8 +28,10 @@ constexpr char kSpecifyOne[] = "Please specify one of /GET or /PUT.";
 constexpr char kOnlyOne[] = "Please use only one of /GET or /PUT.";
 constexpr char kArgumentCount[] = "Incorrect number of arguments.";
 constexpr char kNoBufferMemory[] = "Cannot allocate memory for buffers.";
-// The drive of the SWA files has no directory (standard error).
+// The drive of the SWA files has no directory (standard error): named with
+// the variable that maps it where one does, else with the error alone.
 constexpr char kDriveNotMapped[] = "%s \"%s\": set %s to the medium's directory.\n";
+constexpr char kDriveMissing[] = "%s \"%s\"\n";
 
 // The console pieces PUT and GET share.
 constexpr char kInsertDisk[] = "Insert disk %lu in %s and press any key : ";

@@ -156,6 +156,26 @@ class SwafTransferTest : public ::testing::Test {
     fs::remove(from);
   }
 
+  // The medium: on Linux drive A:, mapped to the directory A; on Windows a
+  // drive letter is a drive of the system, so the directory A is named as
+  // the medium after the other arguments.
+  static std::vector<std::string> onMedium(std::vector<std::string> args) {
+    if (programsUnderWine()) args.push_back("A");
+    return args;
+  }
+  // The current drive (C: on Linux, under wine the drive of the Linux root)
+  // and the medium's drive and SWA files as the prompts and messages name
+  // them.
+  static std::string currentDrive() { return programsUnderWine() ? "Z:" : "C:"; }
+  static std::string mediumDrive() { return programsUnderWine() ? "Z:" : "A:"; }
+  static std::string onMediumShown(const std::string& name) {
+    return (programsUnderWine() ? "Z:A/" : "A:") + name;
+  }
+  // SWAF's report when it stops at the prompt for `disk`, without a keyboard.
+  static std::string noKeyboardFor(const std::string& disk) {
+    return "SWAF: no keyboard to answer \"Insert disk " + disk + " in " + mediumDrive() + "\"; stopped.\n";
+  }
+
   std::string medium() const { return dir.file("A/big.swa"); }
   std::string diskette(int n) const { return dir.file("disks/" + std::to_string(n) + ".swa"); }
 
@@ -290,6 +310,7 @@ TEST_F(SwafTransferTest, AFileThatChangesDuringPut) {
 // Without a terminal the first pause goes on and the second ends the run
 // with status 1 and a notice on standard error.
 TEST_F(SwafTransferTest, WithoutKeyboardASecondDisketteEndsTheRun) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no file-size limit of a process (ulimit -f)";
   dir.write("big.dat", randomBytes(6000, 9));
   ProgramResult r = runProgram(
       "/bin/sh", {"-c", "ulimit -f 10 && exec \"$0\" \"$@\"", programPath("swaf"), "/put", "big.dat"},
@@ -306,13 +327,13 @@ TEST_F(SwafTransferTest, OneDisketteSetsFromAScript) {
     SCOPED_TRACE(size);
     const std::string data = randomBytes(size, 11);
     const std::string stored = dir.write("big.dat", data);
-    ProgramResult put = runProgram("swaf", {"/put", "big.dat"}, runOptions());
+    ProgramResult put = runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions());
     EXPECT_EQ(put.status, 0) << put.out << put.err;
     std::string swa = TempDir::read(medium());
     ASSERT_EQ(swa.size(), 128 + size);
     EXPECT_EQ(swa.substr(0, 128), expectedHeader(stored, "big.dat", size, 1, 0, data));
 
-    ProgramResult get = runProgram("swaf", {"/get", "restored/big.dat"}, runOptions());
+    ProgramResult get = runProgram("swaf", onMedium({"/get", "restored/big.dat"}), runOptions());
     EXPECT_EQ(get.status, 0) << get.out << get.err;
     EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
     fs::remove(medium());
@@ -325,7 +346,7 @@ TEST_F(SwafTransferTest, OneDisketteSetsFromAScript) {
 TEST_F(SwafTransferTest, RefusesAFileOf4GiB) {
   std::string stored = dir.write("big.dat", "");
   fs::resize_file(stored, 4294967296ull);
-  ProgramResult r = runProgram("swaf", {"/put", "big.dat"}, runOptions());
+  ProgramResult r = runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "big.dat is too large: SWA files hold files of less than 4 GiB (4294967296 bytes).\n");
@@ -337,31 +358,28 @@ TEST_F(SwafTransferTest, RefusesAFileOf4GiB) {
 TEST_F(SwafTransferTest, FailuresEndTheRun) {
   fs::create_directories(dir.file("somedir"));
   dir.write("small.dat", randomBytes(3000, 15));
-  ASSERT_EQ(runProgram("swaf", {"/put", "small.dat"}, runOptions()).status, 0);
-  const std::string limited = "ulimit -f 1 && exec \"$0\" \"$@\"";
+  ASSERT_EQ(runProgram("swaf", onMedium({"/put", "small.dat"}), runOptions()).status, 0);
   struct Case {
+    std::string fileSizeLimit;  // in blocks of 512 bytes; empty: none
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{programPath("swaf"), "/put", "missing.dat"}, "File not found \"missing.dat\"\n"},
-      {{programPath("swaf"), "/put", "somedir"}, "Access denied \"somedir\"\n"},
+      {"", {"/put", "missing.dat"}, "File not found \"missing.dat\"\n"},
+      {"", {"/put", "somedir"}, "Access denied \"somedir\"\n"},
       // A FIFO has no size to store; it is refused, never waited on.
-      {{programPath("swaf"), "/put", "pipe.dat"}, "Access denied \"pipe.dat\"\n"},
+      {"", {"/put", "pipe.dat"}, "Access denied \"pipe.dat\"\n"},
       // The restored file may hold 512 bytes only.
-      {{"-c", limited, programPath("swaf"), "/get", "restored/small.dat"},
-       "Out of space for restored/small.dat.\n"},
+      {"1", {"/get", "restored/small.dat"}, "Out of space for restored/small.dat.\n"},
       // No room even for the header: the SWA file is removed and the same
       // diskette asked for again, which ends a run without a keyboard.
-      {{"-c", "ulimit -f 0 && exec \"$0\" \"$@\"", programPath("swaf"), "/put", "tiny.dat"},
-       "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
+      {"0", {"/put", "tiny.dat"}, noKeyboardFor("1")},
       // A diskette whose header claims disk 0 and the bytes from 1000 on:
       // the bytes in front are still missing, so the file is not complete.
-      {{programPath("swaf"), "/get", "restored/gap.dat"},
-       "SWAF: no keyboard to answer \"Insert disk 4294967295 in A:\"; stopped.\n"},
+      {"", {"/get", "restored/gap.dat"}, noKeyboardFor("4294967295")},
       // A directory where the SWA file should be cannot be opened: the same
       // diskette is asked for again, as for a missing file.
-      {{programPath("swaf"), "/get", "restored/somedir.dat"},
-       "Access denied \"A:somedir.swa\"\nSWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n"},
+      {"", {"/get", "restored/somedir.dat"},
+       "Access denied \"" + onMediumShown("somedir.swa") + "\"\n" + noKeyboardFor("1")},
   };
   fs::create_directories(dir.file("A/somedir.swa"));
   ASSERT_EQ(mkfifo(dir.file("pipe.dat").c_str(), 0600), 0);
@@ -376,9 +394,17 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
   dir.write("A/gap.swa", gap.substr(0, 128) + gap.substr(128 + 1000));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
-    std::string program = c.args[0] == "-c" ? "/bin/sh" : c.args[0];
-    std::vector<std::string> args(c.args.begin() + (c.args[0] == "-c" ? 0 : 1), c.args.end());
-    ProgramResult r = runProgram(program, args, runOptions());
+    // Windows has neither a file-size limit of a process nor FIFOs.
+    if (programsUnderWine() && (!c.fileSizeLimit.empty() || c.args[1] == "pipe.dat")) continue;
+    ProgramResult r;
+    if (c.fileSizeLimit.empty()) {
+      r = runProgram("swaf", onMedium(c.args), runOptions());
+    } else {
+      std::vector<std::string> args = {"-c", "ulimit -f " + c.fileSizeLimit + " && exec \"$0\" \"$@\"",
+                                       programPath("swaf")};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      r = runProgram("/bin/sh", args, runOptions());
+    }
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
   }
@@ -386,7 +412,7 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
 
   // A restored file that cannot be created is reported on standard error
   // and fails the run.
-  ProgramResult r = runProgram("swaf", {"/get", "nodir/small.dat"}, runOptions());
+  ProgramResult r = runProgram("swaf", onMedium({"/get", "nodir/small.dat"}), runOptions());
   EXPECT_EQ(r.out, "SWAF    V1.18 Transfer files using floppy disks.\n");
   EXPECT_EQ(r.err, "Path not found \"nodir/small.dat\"\n");
   EXPECT_EQ(r.status, 1);
@@ -396,6 +422,7 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
 // file there is denied, which is reported rather than taken for a file to
 // replace (no overwrite question about a file that is not there).
 TEST_F(SwafTransferTest, APlaceThatCannotBeWrittenIsReported) {
+  if (programsUnderWine()) GTEST_SKIP() << "places closed by Unix modes to another user: wine runs only for its prefix's owner";
   dir.write("big.dat", "some bytes");
   ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
   fs::create_directories(dir.file("locked"));
@@ -617,7 +644,7 @@ TEST_F(SwafTransferTest, NeverWritesThroughALink) {
 // keeps its data.
 TEST_F(SwafTransferTest, GetRefusesToRestoreOntoTheSwaFile) {
   dir.write("big.dat", randomBytes(3000, 22));
-  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  ASSERT_EQ(runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions()).status, 0);
   const std::string swa = TempDir::read(medium());
   fs::copy_file(medium(), dir.file("A/link.swa"));
   fs::create_symlink("../A/link.swa", dir.file("restored/link.swa"));
@@ -626,16 +653,17 @@ TEST_F(SwafTransferTest, GetRefusesToRestoreOntoTheSwaFile) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {"A", {"/get", "/over", "big.swa", "./"}, "Sharing violation \"C:./big.swa\"\n"},
-      {"", {"/get", "/over", "A/big.swa"}, "Sharing violation \"A:big.swa\"\n"},
-      {"", {"/get", "/over", "restored/../A/./big.swa", "A/"}, "Sharing violation \"C:A/big.swa\"\n"},
-      {"", {"/get", "/over", "restored/link.swa"}, "Sharing violation \"A:link.swa\"\n"},
+      {"A", {"/get", "/over", "big.swa", "./"}, "Sharing violation \"" + currentDrive() + "./big.swa\"\n"},
+      {"", {"/get", "/over", "A/big.swa"}, "Sharing violation \"" + onMediumShown("big.swa") + "\"\n"},
+      {"", {"/get", "/over", "restored/../A/./big.swa", "A/"}, "Sharing violation \"" + currentDrive() + "A/big.swa\"\n"},
+      {"", {"/get", "/over", "restored/link.swa"}, "Sharing violation \"" + onMediumShown("link.swa") + "\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     RunOptions options = runOptions();
     options.workingDirectory = dir.file(c.workingDirectory);
-    ProgramResult r = runProgram("swaf", c.args, options);
+    const bool ownDrive = c.args.size() == 4;  // a <drive> of its own
+    ProgramResult r = runProgram("swaf", ownDrive ? c.args : onMedium(c.args), options);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(TempDir::read(medium()), swa);
@@ -755,6 +783,7 @@ TEST_F(SwafTransferTest, SignalsInQuickSuccessionAtTheDiskPromptLeaveNothingBehi
 
 // A FIFO where the SWA file belongs is reported at once, never waited on.
 TEST_F(SwafTransferTest, AFifoOnTheMediumIsReported) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no FIFOs";
   dir.write("big.dat", "some bytes");
   ASSERT_EQ(mkfifo(medium().c_str(), 0600), 0);
   struct Case {
@@ -865,16 +894,12 @@ TEST_F(SwafTransferTest, ProgressLinesOnATerminal) {
 // diskette's progress line is written once, as a line of its own.
 TEST_F(SwafTransferTest, ProgressLinesToAFile) {
   dir.write("big.dat", randomBytes(3000, 26));
-  ProgramResult put = runProgram("swaf", {"/put", "big.dat"}, runOptions());
-  EXPECT_EQ(put.out,
-            "SWAF    V1.18 Transfer files using floppy disks.\n"
-            "Insert disk 1 in A: and press any key : \n"
-            "100%A:big.swa (Disk 1)\n");
-  ProgramResult get = runProgram("swaf", {"/get", "restored/big.dat"}, runOptions());
-  EXPECT_EQ(get.out,
-            "SWAF    V1.18 Transfer files using floppy disks.\n"
-            "Insert disk 1 in A: and press any key : \n"
-            "100%restored/big.dat (Disc 1)\n");
+  const std::string banner = "SWAF    V1.18 Transfer files using floppy disks.\n";
+  const std::string prompt = "Insert disk 1 in " + mediumDrive() + " and press any key : \n";
+  ProgramResult put = runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions());
+  EXPECT_EQ(put.out, banner + prompt + "100%" + onMediumShown("big.swa") + " (Disk 1)\n");
+  ProgramResult get = runProgram("swaf", onMedium({"/get", "restored/big.dat"}), runOptions());
+  EXPECT_EQ(get.out, banner + prompt + "100%restored/big.dat (Disc 1)\n");
 }
 
 // The SWA files of a PUT of `data` as big.dat onto three media, each
@@ -956,17 +981,17 @@ TEST_F(SwafTransferTest, DamagedMediaAreNamedAndAskedForAgain) {
 // with status 1 and leaves the old file as it was, nothing beside it.
 TEST_F(SwafTransferTest, ARunEndingWithADamagedMediumFails) {
   dir.write("big.dat", randomBytes(3000, 32));
-  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  ASSERT_EQ(runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions()).status, 0);
   std::string swa = TempDir::read(medium());
   swa[2000] = static_cast<char>(swa[2000] ^ 1);
   dir.write("A/big.swa", swa);
   dir.write("restored/big.dat", "old");
-  ProgramResult r = runProgram("swaf", {"/get", "/over", "restored/big.dat"}, runOptions());
+  ProgramResult r = runProgram("swaf", onMedium({"/get", "/over", "restored/big.dat"}), runOptions());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("Q: Disk 1 is damaged: its data do not match their checksum.\n"),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(r.err, "SWAF: no keyboard to answer \"Insert disk 1 in A:\"; stopped.\n");
+  EXPECT_EQ(r.err, noKeyboardFor("1"));
   EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), "old");
   EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"big.dat"}));
 }
@@ -1079,6 +1104,7 @@ TEST_F(SwafTransferTest, PercentagesOnATerminalMoveEveryChunk) {
 // before any question and before anything is written: it stays as it was,
 // and nothing is left beside it.
 TEST_F(SwafTransferTest, SpecialFilesAtTheRestoredNameAreRefused) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no FIFOs, sockets or device files in a directory";
   dir.write("big.dat", randomBytes(3000, 36));
   ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
   struct Case {
@@ -1117,6 +1143,7 @@ TEST_F(SwafTransferTest, SpecialFilesAtTheRestoredNameAreRefused) {
 // cannot give it to its owner gets it as their own, without set-ID bits
 // (no program running with rights its owner never gave it).
 TEST_F(SwafTransferTest, ReplacedFilesKeepOwnerAndSetIdBitsOnlyTogether) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows files have no Unix owner, group or set-ID bits";
   if (geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
   const std::string data = randomBytes(3000, 37);
   dir.write("big.dat", data);

@@ -132,6 +132,7 @@ TEST(Typon, OperandsTitlesAndFailures) {
 // (a shell wildcard may have named it), one with a writer or with data in it
 // is read, as a process substitution gives.
 TEST(Typon, FifoIsReadOnlyWhenSomethingWritesIntoIt) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no FIFOs";
   TempDir dir;
   std::string fifo = dir.file("idle.pro");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -150,6 +151,7 @@ TEST(Typon, FifoIsReadOnlyWhenSomethingWritesIntoIt) {
 }
 
 TEST(Typon, LostOutputIsAFailure) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no full device like /dev/full";
   TempDir dir;
   std::string lines;
   for (int i = 0; i < 100000; ++i) lines += "line\n";
@@ -189,10 +191,12 @@ TEST(Typon, LongLinesAndBinaryBytesPassThrough) {
   cLocale.environment = {{"LC_ALL", "C"}};
   ProgramResult result = runProgram("typon", {"-a", document}, cLocale);
   EXPECT_EQ(result.out, std::string(1024, 'x') + "\n" + binary + "\n\f");
-  // In a UTF-8 locale a pipe gets the glyphs' UTF-8 too.
+  // In a UTF-8 locale a pipe gets the glyphs' UTF-8 too on Linux; on
+  // Windows only the console shows glyphs, files and pipes get the bytes.
   cLocale.environment = {{"LC_ALL", "en_US.UTF-8"}};
   std::string art = dir.write("art.pro", ">ZM\n>PL 1\n\xb0\xdb\n");
-  EXPECT_EQ(runProgram("typon", {"-a", art}, cLocale).out, "\u2591\u2588\n\f");
+  EXPECT_EQ(runProgram("typon", {"-a", art}, cLocale).out,
+            programsUnderWine() ? "\xb0\xdb\n\f" : "\u2591\u2588\n\f");
 }
 
 TEST(Typon, GlyphsOnAUtf8Terminal) {

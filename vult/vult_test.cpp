@@ -156,11 +156,12 @@ TEST(VultTest, FullLinesWithAttributesSizeAndDate) {
   makeFile(dir, "huge.iso", 0xFFFFFFFFll + 10, utc(2010, 10, 10, 10, 10, 10));
   ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
   setTimes(dir.file("sub"), utc(2005, 5, 5, 5, 5, 5), utc(2005, 5, 5, 5, 5, 4));
+  // A directory's size is its size on Linux, 0 on Windows.
   struct stat subStat;
   ASSERT_EQ(stat(dir.file("sub").c_str(), &subStat), 0);
+  const unsigned long subSize = programsUnderWine() ? 0 : static_cast<unsigned long>(subStat.st_size);
   char subLine[80];
-  snprintf(subLine, sizeof subLine, "-d-w--- %8lu 05/05/05 05:05:04 sub",
-           static_cast<unsigned long>(subStat.st_size));
+  snprintf(subLine, sizeof subLine, "-d-w--- %8lu 05/05/05 05:05:04 sub", subSize);
 
   const ProgramResult result = vult(dir, {"su[b]", "*.bin", "ro.txt", "huge.iso"});
   EXPECT_EQ(listedLines(result.out),
@@ -327,6 +328,7 @@ TEST(VultTest, SortedListingOfAnySizeIsComplete) {
 
 TEST(VultTest, NoRoomForSortOnlyWhenMemoryRunsOut) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's own mappings exceed any data limit";
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no data-size limit of a process (ulimit -d)";
   // 300 operands over 100 files of long names want about 8 MB of
   // records and names; a data limit of 4 MB lets only part of them in.
   TempDir dir;
@@ -382,6 +384,9 @@ TEST(VultTest, AnOperandNamingADirectoryListsItsEntries) {
       {{"missing/"}, {}, "Path not found \"missing/\"\n"},
   };
   for (const auto& c : cases) {
+    // On Linux C: is the one drive, the current directory; on Windows it is
+    // a drive of the system with a current directory of its own.
+    if (programsUnderWine() && c.args.back().rfind("C:", 0) == 0) continue;
     std::vector<std::string> args = {"/b"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramResult result = vult(dir, args);
@@ -480,6 +485,7 @@ TEST(VultTest, StandardInputAsSpecificationEndsTheRun) {
 }
 
 TEST(VultTest, ListingThatCannotBeWrittenIsAFailure) {
+  if (programsUnderWine()) GTEST_SKIP() << "Windows has no full device like /dev/full";
   TempDir dir;
   makeFile(dir, "a.txt");
   RunOptions options;
@@ -502,6 +508,7 @@ TEST(VultTest, NoSortListsAsFoundWithoutProgressTexts) {
 }
 
 TEST(VultTest, ABackslashInANameFoundIsPartOfIt) {
+  if (programsUnderWine()) GTEST_SKIP() << "a backslash separates on Windows: no name there holds one";
   // Only the operand is read with the backslash as a separator.
   TempDir dir;
   makeFile(dir, "a\\b.txt", 5);
