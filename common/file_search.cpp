@@ -283,8 +283,12 @@ void FileSearch::reportDirectory(const std::string& below) {
     shown.pop_back();
   }
   if (shown.empty()) shown.push_back('.');
-  fflush(stdout);
-  reportFailure(stderr, shown.c_str());
+  sayDirectoryFailure(shown.c_str());
   noteFailure();
   setCurrentError(reason);
+}
+
+void FileSearch::sayDirectoryFailure(const char* shown) {
+  fflush(stdout);
+  reportFailure(stderr, shown);
 }

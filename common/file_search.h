@@ -95,6 +95,13 @@ class FileSearch {
   int16_t recursive = 0;
   int16_t lowerCase = 0;
 
+ protected:
+  // Says that the directory `shown` could not be opened, read or entered,
+  // with the reason in the current error number: on standard error, behind
+  // what standard output holds. A program that keeps a model of its screen
+  // says it there its own way.
+  virtual void sayDirectoryFailure(const char* shown);
+
  private:
   int walk(std::string& below);
   bool collectSubdirectories(const std::string& below, std::vector<std::string>& names, bool top);

@@ -166,6 +166,10 @@ class GlimmeraSearch : public FileSearch {
     return viewer_.showFile(entryDirectory(), entry.name, fullPath, !wildcards_ && *subdirectory == 0);
   }
 
+ protected:
+  // A directory the search cannot read is a failure line like any other.
+  void sayDirectoryFailure(const char* shown) override { viewer_.report(shown); }
+
  private:
   GlimmeraViewer& viewer_;
   bool wildcards_;

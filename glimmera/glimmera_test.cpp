@@ -496,6 +496,26 @@ TEST(GlimmeraTerminalTest, FailureLinesGoWhereStandardErrorGoes) {
   EXPECT_EQ(screen.cursor().column, 0);
 }
 
+// A directory that the subdirectory search cannot read is a failure line
+// like the others: searched before the files beside it, it stands at the
+// top of the cleared screen, above the first of them.
+TEST(GlimmeraTerminalTest, ADirectoryThatCannotBeReadIsSaidAboveTheFilesShown) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  if (!programReachableBy(65534, "glimmera")) GTEST_SKIP() << "the build is out of reach of nobody";
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  dir.write("real.txt", "real text\n");
+  dir.write("locked/hidden.txt", "never shown\n");
+  chmod(dir.file("locked").c_str(), 0000);
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"/s", "*.txt"}, dir.path(),
+                             "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\""));
+  EXPECT_EQ(terminal.answerPrompts(1), 1);
+  chmod(dir.file("locked").c_str(), 0755);
+  EXPECT_EQ(terminal.screen().rowText(0), padded("Access denied \"locked\""));
+  EXPECT_EQ(terminal.screen().rowText(1), padded("real text"));
+}
+
 TEST(GlimmeraTerminalTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
   TempDir dir;
   dir.write("text.txt", "some text\n");
