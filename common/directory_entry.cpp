@@ -1,10 +1,12 @@
-// The entries of a directory reading, filled alike on every host.
+// The entries of a directory reading, filled alike on every host, and the
+// part of a reading (DirectoryListing) that is the same on every host.
 #include "directory_entry.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "dos_date_time.h"
+#include "search_form.h"
 
 namespace {
 
@@ -44,4 +46,30 @@ void packEntryDates(FindEntry& entry, time_t written, time_t created, time_t acc
   entry.accessDate = entry.writeDate;
   entry.accessTime = entry.writeTime;
   if (accessed != written) packRemembered(accessed, entry.accessDate, entry.accessTime, memo[2]);
+}
+
+DirectoryListing::~DirectoryListing() { close(); }
+
+void DirectoryListing::startReading(const char* form, uint16_t include) {
+  form_ = form;
+  include_ = include;
+  dotsGiven_ = 0;
+  examined_ = false;
+}
+
+bool DirectoryListing::nextDotEntry(FindEntry& entry) {
+  while (dotsGiven_ < 2) {
+    const char* name = dotsGiven_++ == 0 ? "." : "..";
+    if ((include_ & kAttrDirectory) && matchesSystemWildcard(form_.c_str(), name)) {
+      setEntryName(entry, name);
+      entry.attributes = kAttrDirectory;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DirectoryListing::formTakes(const char* name) const {
+  // "." and ".." came first, from nextDotEntry.
+  return !isDotOrDotDot(name) && matchesSystemWildcard(form_.c_str(), name);
 }

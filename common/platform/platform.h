@@ -295,6 +295,14 @@ class DirectoryListing {
   void close();
 
  private:
+  // The part of a reading that is the same on every host
+  // (directory_entry.cpp): starting it with its form and include set,
+  // giving "." and ".." first when the set and the form take them, and
+  // whether the form takes one of the directory's own names.
+  void startReading(const char* form, uint16_t include);
+  bool nextDotEntry(FindEntry& entry);
+  bool formTakes(const char* name) const;
+
   void* directory_ = nullptr;  // the host's state of the reading
   std::string form_;
   uint16_t include_ = 0;

@@ -92,8 +92,6 @@ bool localTime(time_t when, struct tm& local) { return localtime_r(&when, &local
 
 // ---------------------------------------------------------------- one directory's reading
 
-DirectoryListing::~DirectoryListing() { close(); }
-
 void DirectoryListing::close() {
   if (directory_ != nullptr) closedir(static_cast<DIR*>(directory_));
   directory_ = nullptr;
@@ -111,10 +109,7 @@ int DirectoryListing::open(DirectoryHandle directory, const char* form, uint16_t
     return -1;
   }
   directory_ = stream;
-  form_ = form;
-  include_ = include;
-  dotsGiven_ = 0;
-  examined_ = false;
+  startReading(form, include);
   return 0;
 }
 
@@ -122,14 +117,7 @@ int DirectoryListing::next(FindEntry& entry) {
   DIR* stream = static_cast<DIR*>(directory_);
   examined_ = false;
   if (stream == nullptr) return 0;
-  while (dotsGiven_ < 2) {
-    const char* name = dotsGiven_++ == 0 ? "." : "..";
-    if ((include_ & kAttrDirectory) && matchesSystemWildcard(form_.c_str(), name)) {
-      setEntryName(entry, name);
-      entry.attributes = kAttrDirectory;
-      return 1;
-    }
-  }
+  if (nextDotEntry(entry)) return 1;
   for (;;) {
     errno = 0;
     const dirent* found = readdir(stream);
@@ -138,7 +126,7 @@ int DirectoryListing::next(FindEntry& entry) {
       close();
       return 0;
     }
-    if (isDotOrDotDot(found->d_name) || !matchesSystemWildcard(form_.c_str(), found->d_name)) continue;
+    if (!formTakes(found->d_name)) continue;
     uint16_t kind;
     if (kindFromDirectory(*found, kind)) {
       if (!searchIncludes(include_, kind)) continue;

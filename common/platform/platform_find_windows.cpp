@@ -15,7 +15,6 @@
 
 #include "directory_entry.h"
 #include "platform/platform.h"
-#include "search_form.h"
 
 using PackedDateMemo = DirectoryListing::PackedDate;
 
@@ -129,8 +128,6 @@ HANDLE openParent(HANDLE directory, ACCESS_MASK access) {
 
 // ---------------------------------------------------------------- one directory's reading
 
-DirectoryListing::~DirectoryListing() { close(); }
-
 void DirectoryListing::close() {
   ListingState* state = static_cast<ListingState*>(directory_);
   if (state != nullptr) {
@@ -150,10 +147,7 @@ int DirectoryListing::open(DirectoryHandle directory, const char* form, uint16_t
   ListingState* state = new ListingState;
   state->directory = handle;
   directory_ = state;
-  form_ = form;
-  include_ = include;
-  dotsGiven_ = 0;
-  examined_ = false;
+  startReading(form, include);
   return 0;
 }
 
@@ -162,14 +156,7 @@ int DirectoryListing::next(FindEntry& entry) {
   examined_ = false;
   if (state == nullptr) return 0;
   state->current = nullptr;
-  while (dotsGiven_ < 2) {
-    const char* name = dotsGiven_++ == 0 ? "." : "..";
-    if ((include_ & kAttrDirectory) && matchesSystemWildcard(form_.c_str(), name)) {
-      setEntryName(entry, name);
-      entry.attributes = kAttrDirectory;
-      return 1;
-    }
-  }
+  if (nextDotEntry(entry)) return 1;
   for (;;) {
     FILE_ID_BOTH_DIR_INFO* found = nullptr;
     if (!nextSystemEntry(*state, found)) return -1;
@@ -178,7 +165,7 @@ int DirectoryListing::next(FindEntry& entry) {
       return 0;
     }
     const std::string name = utf8FromWide(found->FileName, found->FileNameLength / sizeof(wchar_t));
-    if (isDotOrDotDot(name.c_str()) || !matchesSystemWildcard(form_.c_str(), name.c_str())) continue;
+    if (!formTakes(name.c_str())) continue;
     if (!searchIncludes(include_, attributesFromSystem(found->FileAttributes))) continue;
     setEntryName(entry, name);
     fillFromDirectory(*found, entry, lastDates_);
