@@ -228,6 +228,10 @@ int findClose(int handle);
 
 // ---------------------------------------------------------------- walking a tree
 
+// The host's part of a walk through a tree: opening, identifying and closing
+// directories. Which of them stay open, and the check on the way back up,
+// are DirectoryChain's (directory_chain.h), the same on every host.
+
 // What tells one directory from every other while it exists: the same pair
 // is the same directory, even when it has been moved or renamed meanwhile.
 struct DirectoryIdentity {
