@@ -38,7 +38,11 @@ void leaveProgress(bool keep) {
     fputs(progressLine.c_str(), stdout);
     fputc('\n', stdout);
   } else {
-    fputs(keep ? "\n" : swaf_text::kEraseLine, stdout);
+    if (keep) {
+      fputc('\n', stdout);
+    } else {
+      eraseTerminalLine(stdout);
+    }
   }
   fflush(stdout);
 }
@@ -78,7 +82,11 @@ bool waitForDisk(uint32_t disk, const char* drive) {
     return false;
   }
   // The prompt goes: a terminal erases it, a file keeps it as a line.
-  fputs(toTerminal() ? swaf_text::kEraseLine : "\n", stdout);
+  if (toTerminal()) {
+    eraseTerminalLine(stdout);
+  } else {
+    fputc('\n', stdout);
+  }
   fflush(stdout);
   return true;
 }

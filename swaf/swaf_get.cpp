@@ -29,6 +29,8 @@ bool createRestoredFile(const char* file, ReplacementFile& restored, int& status
   uint16_t attributes = 0;
   if (!overwriteAll && getAttributes(file, attributes) == 0 &&
       (attributes & kAttrDirectory) == 0) {
+    // Keys typed as soon as the question shows are answers, never echoed.
+    prepareKeyboard();
     printf(swaf_text::kGetOverwrite, shownName(file, stdout).c_str());
     fflush(stdout);
     switch (askOverwrite()) {

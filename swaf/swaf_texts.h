@@ -35,9 +35,6 @@ constexpr char kDriveMissing[] = "%s \"%s\"\n";
 
 // The console pieces PUT and GET share.
 constexpr char kInsertDisk[] = "Insert disk %lu in %s and press any key : ";
-// Erases the line the cursor stands on and returns to its start (a
-// terminal moves over tabs without blanking what they pass).
-constexpr char kEraseLine[] = "\r\033[K";
 constexpr char kNoKeyboardForDisk[] =
     "SWAF: no keyboard to answer \"Insert disk %lu in %s\"; stopped.\n";
 constexpr char kAnswerYes[] = "Yes\n";

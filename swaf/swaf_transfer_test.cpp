@@ -101,15 +101,27 @@ std::string expectedHeader(const std::string& path, const std::string& name, uin
   return bytes;
 }
 
-// The disk numbers that the insert-disk prompts asked for, in order.
+// Wine shows a symbolic link to a Windows program as what it leads to.
+constexpr char kLinksUnseenUnderWine[] = "wine shows a symbolic link as the file it leads to";
+
+// What of the `answers` a terminal still shows at the end: an insert-disk
+// prompt is erased once answered, so a screen keeps what came before it.
+std::string answersShown(const PtyDriver& pty, const std::string& answers) {
+  if (!pty.showsScreen()) return answers;
+  return pty.asShown(answers.substr(0, answers.find("Insert disk")));
+}
+
+// The disk numbers that the insert-disk prompts asked for, in order, for
+// any drive.
 std::vector<int> promptedDisks(const std::string& output) {
   std::vector<int> disks;
   const std::string prompt = "Insert disk ";
   for (size_t at = output.find(prompt); at != std::string::npos; at = output.find(prompt, at + 1)) {
     size_t number = at + prompt.size();
     size_t end = output.find(' ', number);
-    const std::string rest = " in A: and press any key : ";
-    if (end != std::string::npos && output.compare(end, rest.size(), rest) == 0) {
+    const std::string rest = " and press any key : ";
+    if (end != std::string::npos && output.compare(end, 4, " in ") == 0 &&
+        output.compare(end + 6, rest.size(), rest) == 0) {
       disks.push_back(std::stoi(output.substr(number, end - number)));
     }
   }
@@ -144,9 +156,14 @@ class SwafTransferTest : public ::testing::Test {
                     PtyOptions options = {}) {
     if (options.workingDirectory.empty()) options = ptyOptions();
     std::string limit = capacity == 0 ? "unlimited" : std::to_string(capacity / 512);
-    std::vector<std::string> shellArgs = {"-c", "ulimit -f " + limit + " && exec \"$0\" \"$@\"",
-                                          programPath("swaf")};
-    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    // A Windows program cannot take the signal a write past the limit
+    // raises: under wine the shell ignores it for the program, and wine
+    // reports the short write on the medium as a full disk.
+    const std::string ignore = programsUnderWine() ? "trap '' XFSZ && " : "";
+    std::vector<std::string> shellArgs = {"-c", ignore + "ulimit -f " + limit + " && exec \"$0\" \"$@\""};
+    for (const std::vector<std::string>& words : {programCommand("swaf"), onMedium(args)}) {
+      shellArgs.insert(shellArgs.end(), words.begin(), words.end());
+    }
     return pty.start("/bin/sh", shellArgs, options);
   }
 
@@ -171,6 +188,9 @@ class SwafTransferTest : public ::testing::Test {
   static std::string onMediumShown(const std::string& name) {
     return (programsUnderWine() ? "Z:A/" : "A:") + name;
   }
+  static std::string insertDisk(int disk) {
+    return "Insert disk " + std::to_string(disk) + " in " + mediumDrive() + " and press any key : ";
+  }
   // SWAF's report when it stops at the prompt for `disk`, without a keyboard.
   static std::string noKeyboardFor(const std::string& disk) {
     return "SWAF: no keyboard to answer \"Insert disk " + disk + " in " + mediumDrive() + "\"; stopped.\n";
@@ -186,7 +206,7 @@ class SwafTransferTest : public ::testing::Test {
     PtyDriver pty;
     EXPECT_TRUE(startLimited(pty, capacity, {"/put", "big.dat"})) << pty.error();
     for (int disk = 1; disk <= expectedDisks; ++disk) {
-      EXPECT_TRUE(pty.waitFor("Insert disk " + std::to_string(disk) + " in A: and press any key : "))
+      EXPECT_TRUE(pty.waitFor(insertDisk(disk)))
           << pty.output();
       if (disk > 1) takeOut(medium(), diskette(disk - 1));
       pty.type(" ");
@@ -197,17 +217,21 @@ class SwafTransferTest : public ::testing::Test {
   }
 
   // GETs restored/big.dat, handing out the SWA files in `order` (paths), one
-  // at each prompt. Returns everything the terminal showed.
+  // at each prompt. Returns everything the terminal showed; where a screen
+  // is compared, which erases each prompt answered, the prompts as they
+  // stood follow.
   std::string getFromDiskettes(const std::vector<std::string>& order, int expectedStatus = 0) {
     PtyDriver pty;
-    EXPECT_TRUE(pty.start("swaf", {"/get", "restored/big.dat"}, ptyOptions())) << pty.error();
+    EXPECT_TRUE(pty.start("swaf", onMedium({"/get", "restored/big.dat"}), ptyOptions())) << pty.error();
+    std::string prompts;
     for (const std::string& swa : order) {
       EXPECT_TRUE(pty.waitFor("and press any key : ")) << pty.output();
+      if (pty.showsScreen()) prompts += pty.output().substr(pty.output().rfind("Insert disk ")) + "\r\n";
       fs::copy_file(swa, medium(), fs::copy_options::overwrite_existing);
       pty.type("x");
     }
     EXPECT_EQ(pty.waitExit(), expectedStatus) << pty.output();
-    return pty.output();
+    return pty.output() + prompts;
   }
 
   // Each diskette holds its header and the next run of the file, all but
@@ -242,7 +266,7 @@ TEST_F(SwafTransferTest, SpreadsOverSeveralDiskettesAndComesBackInAnyOrder) {
   // Another set whose SWA file has the same name: another file big.dat.
   fs::create_directories(dir.file("other"));
   dir.write("other/big.dat", randomBytes(300, 8));
-  ProgramResult other = runProgram("swaf", {"/put", "other/big.dat"}, runOptions());
+  ProgramResult other = runProgram("swaf", onMedium({"/put", "other/big.dat"}), runOptions());
   ASSERT_EQ(other.status, 0) << other.out << other.err;
   fs::rename(medium(), dir.file("disks/other.swa"));
 
@@ -263,7 +287,10 @@ TEST_F(SwafTransferTest, SpreadsOverSeveralDiskettesAndComesBackInAnyOrder) {
     EXPECT_NE(found, std::string::npos) << message << " in " << output;
     if (found != std::string::npos) at = found + message.size();
   }
-  EXPECT_NE(output.find("  % restored/big.dat (Disc 4)\r100%\r"), std::string::npos) << output;
+  // Each percentage is written over the last: a screen keeps only the last.
+  if (!programsUnderWine()) {
+    EXPECT_NE(output.find("  % restored/big.dat (Disc 4)\r100%\r"), std::string::npos) << output;
+  }
 }
 
 // Media larger than the writes that gather the chunks: a medium fills in
@@ -291,7 +318,7 @@ TEST_F(SwafTransferTest, AFileThatChangesDuringPut) {
     dir.write("big.dat", data);
     fs::remove(medium());
     PtyDriver pty;
-    ASSERT_TRUE(pty.start("swaf", {"/put", "big.dat"}, ptyOptions())) << pty.error();
+    ASSERT_TRUE(pty.start("swaf", onMedium({"/put", "big.dat"}), ptyOptions())) << pty.error();
     ASSERT_TRUE(pty.waitFor("and press any key : "));
     fs::resize_file(dir.file("big.dat"), c.newSize);
     pty.type(" ");
@@ -424,7 +451,7 @@ TEST_F(SwafTransferTest, FailuresEndTheRun) {
 TEST_F(SwafTransferTest, APlaceThatCannotBeWrittenIsReported) {
   if (programsUnderWine()) GTEST_SKIP() << "places closed by Unix modes to another user: wine runs only for its prefix's owner";
   dir.write("big.dat", "some bytes");
-  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  ASSERT_EQ(runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions()).status, 0);
   fs::create_directories(dir.file("locked"));
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
@@ -480,7 +507,7 @@ TEST_F(SwafTransferTest, PutOverwriteQuestion) {
       {"all, after a bell", {}, {"xA"}, "\aAll\r\n", 0, true},
       {"quit", {}, {"q"}, "Quit\r\n0 bytes of big.dat have been SWAF PUT.\r\n", 1, false},
       {"no, then quit", {}, {"n", "q"},
-       "No\r\nInsert disk 1 in A: and press any key : ", 1, false},
+       "No\r\n" + insertDisk(1), 1, false},
       {"/over asks nothing", {"/over"}, {}, "", 0, true},
   };
   const std::string data = randomBytes(1000, 12);
@@ -491,22 +518,22 @@ TEST_F(SwafTransferTest, PutOverwriteQuestion) {
     std::vector<std::string> args = {"/put", "big.dat"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     PtyDriver pty;
-    ASSERT_TRUE(pty.start("swaf", args, ptyOptions())) << pty.error();
+    ASSERT_TRUE(pty.start("swaf", onMedium(args), ptyOptions())) << pty.error();
     ASSERT_TRUE(pty.waitFor("and press any key : "));
     pty.type(" ");
     for (const std::string& keys : c.keys) {
-      ASSERT_TRUE(pty.waitFor("A:big.swa (Disk 1) exists, Overwrite (Yes/No/All/Quit) ? "))
+      ASSERT_TRUE(pty.waitFor(onMediumShown("big.swa") + " (Disk 1) exists, Overwrite (Yes/No/All/Quit) ? "))
           << pty.output();
       pty.type(keys);
       if (keys == "n") {
         // No: the same diskette is asked for again.
-        ASSERT_TRUE(pty.waitFor("Insert disk 1 in A: and press any key : "));
+        ASSERT_TRUE(pty.waitFor(insertDisk(1)));
         pty.type(" ");
       }
     }
     EXPECT_EQ(pty.waitExit(), c.status) << pty.output();
     if (!c.answers.empty()) {
-      EXPECT_NE(pty.output().find(c.answers), std::string::npos) << pty.output();
+      EXPECT_NE(pty.output().find(answersShown(pty, c.answers)), std::string::npos) << pty.output();
     }
     EXPECT_EQ(TempDir::read(medium()).size(), c.replaced ? 1128u : 3u);
   }
@@ -526,7 +553,7 @@ TEST_F(SwafTransferTest, GetOverwriteQuestion) {
   };
   const std::string data = randomBytes(1000, 13);
   dir.write("big.dat", data);
-  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  ASSERT_EQ(runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions()).status, 0);
   for (const OverwriteCase& c : cases) {
     SCOPED_TRACE(c.title);
     dir.write("restored/big.dat", "old");
@@ -536,7 +563,7 @@ TEST_F(SwafTransferTest, GetOverwriteQuestion) {
     std::vector<std::string> args = {"/get", "restored/big.dat"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     PtyDriver pty;
-    ASSERT_TRUE(pty.start("swaf", args, ptyOptions())) << pty.error();
+    ASSERT_TRUE(pty.start("swaf", onMedium(args), ptyOptions())) << pty.error();
     for (const std::string& keys : c.keys) {
       ASSERT_TRUE(pty.waitFor("restored/big.dat exists, Overwrite (Yes/No/All/Quit) ? "));
       pty.type(keys);
@@ -547,13 +574,16 @@ TEST_F(SwafTransferTest, GetOverwriteQuestion) {
     }
     EXPECT_EQ(pty.waitExit(), c.status) << pty.output();
     if (!c.answers.empty()) {
-      EXPECT_NE(pty.output().find(c.answers), std::string::npos) << pty.output();
+      EXPECT_NE(pty.output().find(answersShown(pty, c.answers)), std::string::npos) << pty.output();
     }
     if (!c.replaced) {
       EXPECT_TRUE(promptedDisks(pty.output()).empty()) << pty.output();
     }
     EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), c.replaced ? data : "old");
-    EXPECT_EQ(fs::status(dir.file("restored/big.dat")).permissions(), perms);
+    // Windows keeps no permission bits of its own.
+    if (!programsUnderWine()) {
+      EXPECT_EQ(fs::status(dir.file("restored/big.dat")).permissions(), perms);
+    }
   }
 }
 
@@ -563,7 +593,7 @@ TEST_F(SwafTransferTest, GetOverwriteQuestion) {
 TEST_F(SwafTransferTest, RefusesDamagedDiskettes) {
   const std::string data = randomBytes(3000, 14);
   dir.write("big.dat", data);
-  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  ASSERT_EQ(runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions()).status, 0);
   fs::rename(medium(), diskette(1));
   std::string good = TempDir::read(diskette(1));
   put16(good, 91, 0);
@@ -576,7 +606,7 @@ TEST_F(SwafTransferTest, RefusesDamagedDiskettes) {
   std::string output = getFromDiskettes({dir.file("disks/short.swa"), dir.file("disks/cut.swa"),
                                          dir.file("disks/long.swa"), diskette(1)});
   EXPECT_EQ(promptedDisks(output), (std::vector<int>{1, 1, 1, 1}));
-  EXPECT_NE(output.find("Q: A:big.swa is not an SWA file.\r\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Q: " + onMediumShown("big.swa") + " is not an SWA file.\r\n"), std::string::npos) << output;
   EXPECT_NE(output.find("Q: Disk 1 is damaged: its data does not match its header.\r\n"),
             std::string::npos);
   EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
@@ -587,9 +617,10 @@ TEST_F(SwafTransferTest, RefusesDamagedDiskettes) {
 // symbolic link: a link standing at the name is replaced as itself by a
 // regular file, whether it leads to a file outside or nowhere.
 TEST_F(SwafTransferTest, NeverWritesThroughALink) {
+  if (programsUnderWine()) GTEST_SKIP() << kLinksUnseenUnderWine;
   const std::string data = randomBytes(3000, 21);
   dir.write("big.dat", data);
-  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  ASSERT_EQ(runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions()).status, 0);
   const std::string swa = TempDir::read(medium());
   struct Case {
     const char* title;
@@ -621,7 +652,7 @@ TEST_F(SwafTransferTest, NeverWritesThroughALink) {
       EXPECT_EQ(r.status, 0) << r.out << r.err;
     } else {
       PtyDriver pty;
-      ASSERT_TRUE(pty.start("swaf", c.args, ptyOptions())) << pty.error();
+      ASSERT_TRUE(pty.start("swaf", onMedium(c.args), ptyOptions())) << pty.error();
       // PUT asks for the diskette first, GET about the restored file first.
       const bool questionFirst = c.args[0] == "/get";
       for (int prompt = 0; prompt < 2; ++prompt) {
@@ -676,6 +707,12 @@ TEST_F(SwafTransferTest, GetRefusesToRestoreOntoTheSwaFile) {
 // An existing file is replaced only when the restore is complete: a run
 // that fails, or ends by a signal, leaves it as it was and nothing beside it.
 TEST_F(SwafTransferTest, GetKeepsTheOldFileUntilTheRestoreIsComplete) {
+  if (programsUnderWine()) {
+    // A signal reaches wine, not the Windows program, which ends on its
+    // console's Ctrl-C; and wine reports a write past the file-size limit
+    // as a general failure, not as a full disk.
+    GTEST_SKIP() << "signals and the file-size limit are Linux's";
+  }
   const std::string data = randomBytes(6000, 23);
   dir.write("big.dat", data);
   putOntoDiskettes(5120, 2);
@@ -709,7 +746,7 @@ TEST_F(SwafTransferTest, GetKeepsTheOldFileUntilTheRestoreIsComplete) {
     PtyDriver pty;
     ASSERT_TRUE(startLimited(pty, c.capacity, {"/get", "/over", "restored/big.dat"}));
     for (int disk = 1; disk <= std::max(c.atDisk, 1); ++disk) {
-      ASSERT_TRUE(pty.waitFor("Insert disk " + std::to_string(disk) + " in A: and press any key : "))
+      ASSERT_TRUE(pty.waitFor(insertDisk(disk)))
           << pty.output();
       ASSERT_TRUE(pty.waitForKeyMode());
       if (disk == c.atDisk) {
@@ -751,11 +788,11 @@ TEST_F(SwafTransferTest, SignalsInQuickSuccessionAtTheDiskPromptLeaveNothingBehi
       dir.write("restored/big.dat", "old");
       fs::copy_file(diskette(1), medium(), fs::copy_options::overwrite_existing);
       PtyDriver pty;
-      ASSERT_TRUE(pty.start("swaf", {"/get", "/over", "restored/big.dat"}, ptyOptions())) << pty.error();
-      ASSERT_TRUE(pty.waitFor("Insert disk 1 in A: and press any key : ")) << pty.output();
+      ASSERT_TRUE(pty.start("swaf", onMedium({"/get", "/over", "restored/big.dat"}), ptyOptions())) << pty.error();
+      ASSERT_TRUE(pty.waitFor(insertDisk(1))) << pty.output();
       ASSERT_TRUE(pty.waitForKeyMode());
       pty.type(" ");
-      ASSERT_TRUE(pty.waitFor("Insert disk 2 in A: and press any key : ")) << pty.output();
+      ASSERT_TRUE(pty.waitFor(insertDisk(2))) << pty.output();
       ASSERT_TRUE(pty.waitForKeyMode());
       if (c.pauseMicroseconds < 0) {
         pty.type("\x03\x03");
@@ -836,7 +873,7 @@ TEST_F(SwafTransferTest, MediaWhoseFileSystemFills) {
   ASSERT_TRUE(smallRestore.mounted());
   dir.write("restored/big.dat", "old");
   PtyDriver pty;
-  ASSERT_TRUE(pty.start("swaf", {"/get", "/over", "restored/big.dat"}, ptyOptions()));
+  ASSERT_TRUE(pty.start("swaf", onMedium({"/get", "/over", "restored/big.dat"}), ptyOptions()));
   ASSERT_TRUE(pty.waitFor("and press any key : "));
   fs::copy_file(diskette(1), medium(), fs::copy_options::overwrite_existing);
   pty.type(" ");
@@ -951,10 +988,10 @@ TEST_F(SwafTransferTest, DamagedMediaAreNamedAndAskedForAgain) {
     dir.write("disks/damaged.swa", damaged);
     dir.write("restored/big.dat", "old");
     PtyDriver pty;
-    ASSERT_TRUE(pty.start("swaf", {"/get", "/over", "restored/big.dat"}, ptyOptions()));
+    ASSERT_TRUE(pty.start("swaf", onMedium({"/get", "/over", "restored/big.dat"}), ptyOptions()));
     bool damagedGiven = false;
     for (int disk = 1; disk <= 3;) {
-      ASSERT_TRUE(pty.waitFor("Insert disk " + std::to_string(disk) + " in A: and press any key : "))
+      ASSERT_TRUE(pty.waitFor(insertDisk(disk)))
           << pty.output();
       EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), "old");
       bool giveDamaged = disk == c.disk && !damagedGiven;
@@ -1045,7 +1082,7 @@ TEST_F(SwafTransferTest, TheRestoredFileKeepsItsDate) {
     std::vector<std::string> order;
     for (int disk = 1; disk <= disks; ++disk) order.push_back(diskette(disk));
     PtyDriver pty;
-    ASSERT_TRUE(pty.start("swaf", {"/get", "/over", "restored/big.dat"}, ptyOptions()));
+    ASSERT_TRUE(pty.start("swaf", onMedium({"/get", "/over", "restored/big.dat"}), ptyOptions()));
     for (const std::string& swa : order) {
       ASSERT_TRUE(pty.waitFor("and press any key : ")) << pty.output();
       fs::copy_file(swa, medium(), fs::copy_options::overwrite_existing);
@@ -1079,6 +1116,7 @@ std::vector<int> percentSequence(const std::string& output, const std::string& l
 // On a terminal every step of 32,767 bytes shows its percentage, PUT and
 // GET alike: a file of 30 such steps, on one medium.
 TEST_F(SwafTransferTest, PercentagesOnATerminalMoveEveryChunk) {
+  if (programsUnderWine()) GTEST_SKIP() << "each percentage is written over the last: the screen keeps only the last";
   const std::vector<int> steps = {3,  6,  10, 13, 16, 20, 23, 26, 30, 33, 36, 40, 43, 46, 50,
                                   53, 56, 60, 63, 66, 70, 73, 76, 80, 83, 86, 90, 93, 96, 100};
   dir.write("big.dat", randomBytes(983010, 35));
@@ -1092,7 +1130,7 @@ TEST_F(SwafTransferTest, PercentagesOnATerminalMoveEveryChunk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     PtyDriver pty;
-    ASSERT_TRUE(pty.start("swaf", c.args, ptyOptions())) << pty.error();
+    ASSERT_TRUE(pty.start("swaf", onMedium(c.args), ptyOptions())) << pty.error();
     ASSERT_TRUE(pty.waitFor("and press any key : "));
     pty.type(" ");
     EXPECT_EQ(pty.waitExit(), 0) << pty.output();
@@ -1106,7 +1144,7 @@ TEST_F(SwafTransferTest, PercentagesOnATerminalMoveEveryChunk) {
 TEST_F(SwafTransferTest, SpecialFilesAtTheRestoredNameAreRefused) {
   if (programsUnderWine()) GTEST_SKIP() << "Windows has no FIFOs, sockets or device files in a directory";
   dir.write("big.dat", randomBytes(3000, 36));
-  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  ASSERT_EQ(runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions()).status, 0);
   struct Case {
     const char* title;
     mode_t type;
@@ -1147,7 +1185,7 @@ TEST_F(SwafTransferTest, ReplacedFilesKeepOwnerAndSetIdBitsOnlyTogether) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
   const std::string data = randomBytes(3000, 37);
   dir.write("big.dat", data);
-  ASSERT_EQ(runProgram("swaf", {"/put", "big.dat"}, runOptions()).status, 0);
+  ASSERT_EQ(runProgram("swaf", onMedium({"/put", "big.dat"}), runOptions()).status, 0);
   const uid_t nobody = 65534;
   const gid_t nogroup = 65534;
   struct Case {

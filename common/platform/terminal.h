@@ -70,6 +70,10 @@ void consolePutChar(char c);
 // nothing when there is no terminal.
 void consoleWriteRaw(const char* bytes, size_t length);
 
+// Erases the line where the cursor stands on `stream`, a terminal, and
+// returns to its start, after what the stream already holds.
+void eraseTerminalLine(FILE* stream);
+
 // True when the terminal's locale uses UTF-8, so that it takes its input as
 // UTF-8 rather than one byte a cell.
 bool consoleUsesUtf8();

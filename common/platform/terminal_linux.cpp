@@ -486,6 +486,10 @@ ScreenSize screenSize() {
 
 bool cp437NeedsTranslation(FILE* stream) { return stream != nullptr && localeIsUtf8(); }
 
+// A carriage return and erase to the end of the line: a terminal moves over
+// tabs without blanking what they pass.
+void eraseTerminalLine(FILE* stream) { fputs("\r\033[K", stream); }
+
 bool writeTranslatedCp437(FILE* stream, const char* text, size_t size) {
   return fwrite(text, 1, size, stream) == size;
 }

@@ -29,6 +29,9 @@ PtyOptions probeTerminal() {
 struct KeyCase {
   std::string typed;
   std::vector<std::string> codes;
+  // Wine's console reads the keys typed at its terminal itself: it passes a
+  // terminal's replies on as keys, a NUL as no key, and keeps a lone Esc.
+  bool underWine = true;
 };
 
 // Starts the probe (with `mode`) and waits until it reads keys.
@@ -48,7 +51,7 @@ TEST(KeyboardTest, DecodesKeysAsTwoCodeKeysAndDropsTerminalReplies) {
       {"\r", {"key 13"}},
       {"\n", {"key 13"}},
       {"\x7f", {"key 8"}},
-      {std::string("\0", 1), {"key 0", "key 3"}},
+      {std::string("\0", 1), {"key 0", "key 3"}, false},
       {"\x1b[A", {"key 224", "key 72"}},
       {"\x1bOB", {"key 224", "key 80"}},
       {"\x1b[5~", {"key 224", "key 73"}},
@@ -56,33 +59,36 @@ TEST(KeyboardTest, DecodesKeysAsTwoCodeKeysAndDropsTerminalReplies) {
       {"\x1bOP", {"key 0", "key 59"}},
       {"\x1b[21~", {"key 0", "key 68"}},
       {"\x1b[24~", {"key 0", "key 134"}},
-      {"\x1b[[A", {"key 0", "key 59"}},
+      {"\x1b[[A", {"key 0", "key 59"}, false},
       // Replies the terminal sends on its own are never keys.
-      {"\x1b[12;40Rx", {"key 120"}},
-      {"\x1b[?1;2cy", {"key 121"}},
-      {"\x1b[>0;95;0cz", {"key 122"}},
-      {"\x1b]11;rgb:0000/0000/0000\x1b\\a", {"key 97"}},  // a colour report, ST
-      {"\x1b]10;rgb:ffff/ffff/ffff\x07" "b", {"key 98"}},  // ended by BEL
-      {"\x1bP1$r0m\x1b\\c", {"key 99"}},                  // device control
-      {"\x1b_Gi=1;OK\x1b\\d", {"key 100"}},               // application command
-      {"\x1b^pm\x1b\\\x1bXsos\x1b\\e", {"key 101"}},     // privacy message, string
+      {"\x1b[12;40Rx", {"key 120"}, false},
+      {"\x1b[?1;2cy", {"key 121"}, false},
+      {"\x1b[>0;95;0cz", {"key 122"}, false},
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\a", {"key 97"}, false},  // a colour report, ST
+      {"\x1b]10;rgb:ffff/ffff/ffff\x07" "b", {"key 98"}, false},  // ended by BEL
+      {"\x1bP1$r0m\x1b\\c", {"key 99"}, false},                  // device control
+      {"\x1b_Gi=1;OK\x1b\\d", {"key 100"}, false},               // application command
+      {"\x1b^pm\x1b\\\x1bXsos\x1b\\e", {"key 101"}, false},     // privacy message, string
       // A string cut by a new sequence ends there.
-      {"\x1b]11;rgb\x1b[A", {"key 224", "key 72"}},
+      {"\x1b]11;rgb\x1b[A", {"key 224", "key 72"}, false},
   };
   PtyDriver pty;
   ShownLines shown(pty, kProbeRows, kProbeColumns);
   ASSERT_TRUE(startProbe(pty, shown));
   for (const KeyCase& c : cases) {
+    if (programsUnderWine() && !c.underWine) continue;
     SCOPED_TRACE(c.codes.front());
     ASSERT_TRUE(pty.type(c.typed));
     ASSERT_TRUE(shown.waitForLines(c.codes)) << ::testing::PrintToString(shown.untaken());
   }
-  // A lone Esc is Esc once nothing follows it.
-  ASSERT_TRUE(pty.type("\x1b"));
-  ASSERT_TRUE(shown.waitForLines({"key 27"}));
-  // Alt-] is typed by hand: nothing ends it, so it is Esc and ']'.
-  ASSERT_TRUE(pty.type("\x1b]"));
-  ASSERT_TRUE(shown.waitForLines({"key 27", "key 93"}));
+  if (!programsUnderWine()) {
+    // A lone Esc is Esc once nothing follows it.
+    ASSERT_TRUE(pty.type("\x1b"));
+    ASSERT_TRUE(shown.waitForLines({"key 27"}));
+    // Alt-] is typed by hand: nothing ends it, so it is Esc and ']'.
+    ASSERT_TRUE(pty.type("\x1b]"));
+    ASSERT_TRUE(shown.waitForLines({"key 27", "key 93"}));
+  }
   ASSERT_TRUE(pty.type("q"));
   EXPECT_EQ(pty.waitExit(), 0);
   EXPECT_EQ(shown.untaken(), std::vector<std::string>{"key 113"}) << "no code more than the keys give";

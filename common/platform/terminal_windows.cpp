@@ -296,6 +296,24 @@ void prepareConsoleOutput() {
 // pipe gets the bytes as they are, as the programs wrote them.
 bool cp437NeedsTranslation(FILE* stream) { return streamIsTerminal(stream); }
 
+// Through the console's own calls, which every console takes: one without
+// virtual-terminal processing (older Windows, wine) shows an escape
+// sequence as text.
+void eraseTerminalLine(FILE* stream) {
+  fflush(stream);
+  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  CONSOLE_SCREEN_BUFFER_INFO information;
+  if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &information)) {
+    fputs("\r\033[K", stream);
+    return;
+  }
+  const COORD start = {0, information.dwCursorPosition.Y};
+  DWORD written = 0;
+  FillConsoleOutputCharacterW(out, L' ', static_cast<DWORD>(information.dwSize.X), start, &written);
+  FillConsoleOutputAttribute(out, information.wAttributes, static_cast<DWORD>(information.dwSize.X), start, &written);
+  SetConsoleCursorPosition(out, start);
+}
+
 // The console decodes each write on its own: a character whose UTF-8 bytes
 // reach it in two writes shows as two replacement characters. Console
 // streams are unbuffered, and the runtime hands an unbuffered stream's bytes

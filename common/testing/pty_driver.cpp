@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -20,23 +21,37 @@
 extern char** environ;
 
 // The text of the rows that scrolled off the top of the screen, each row
-// without its trailing blanks and ended by "\r\n".
+// without its trailing blanks and ended by "\r\n"; and whether the cells of
+// a row in front of a column (the mark's) were written again since asked.
 class ShownHistory : public ScreenWatcher {
  public:
   explicit ShownHistory(const ScreenModel& model) : model_(model) {}
-  void changed(int, int, int) override {}
+  void changed(int row, int first, int) override {
+    if (rows_ + static_cast<size_t>(row) == watchedRow_ && first < watchedColumns_) redrawn = true;
+  }
   void scrolledOff(const std::vector<std::vector<ScreenCell>>& rows) override {
     for (const auto& cells : rows) {
       std::string row = model_.cellsText(cells);
       row.erase(row.find_last_not_of(' ') + 1);
       text += row + "\r\n";
+      ++rows_;
     }
+  }
+  // `row` counts from the first row shown, scrolled off or not.
+  void watch(size_t row, int columns) {
+    watchedRow_ = row;
+    watchedColumns_ = columns;
+    redrawn = false;
   }
 
   std::string text;
+  bool redrawn = false;
 
  private:
   const ScreenModel& model_;
+  size_t rows_ = 0;
+  size_t watchedRow_ = SIZE_MAX;
+  int watchedColumns_ = 0;
 };
 
 namespace {
@@ -280,13 +295,18 @@ void PtyDriver::markShownAt(size_t offset) {
     start = end + 2;
   }
   markColumn_ = offset - start;
+  // The cells in front of the mark: its characters (UTF-8 lead bytes).
+  int cells = 0;
+  for (size_t at = start; at < offset; ++at) cells += (static_cast<unsigned char>(shown_[at]) & 0xC0) != 0x80;
+  history_->watch(markRow_, cells);
 }
 
-// The rows above the mark's may have scrolled or been drawn over; the text
-// is looked for from the mark's row on, and must end after the mark.
+// The text is looked for from the mark's row on, and must end after the
+// mark, unless the mark's row was written again in front of the mark since
+// (a prompt drawn anew over the last, say): then the whole row is new.
 bool PtyDriver::findShown(const std::string& text) {
   const std::string wanted = asShown(text);
-  const size_t mark = shownOffset(markRow_, markColumn_);
+  const size_t mark = history_->redrawn ? shownOffset(markRow_, 0) : shownOffset(markRow_, markColumn_);
   for (size_t at = shown_.find(wanted, shownOffset(markRow_, 0)); at != std::string::npos;
        at = shown_.find(wanted, at + 1)) {
     if (at + wanted.size() > mark || wanted.empty()) {
