@@ -266,38 +266,44 @@ bool PtyDriver::readSome(int timeoutMs) {
     closed_ = true;
     break;
   }
-  if (got && showsScreen()) showReceived(before);
+  if (got && showsScreen()) {
+    screen_->feed(received_.data() + before, received_.size() - before);
+    shownStale_ = true;
+  }
   return got;
 }
 
-void PtyDriver::showReceived(size_t from) {
-  screen_->feed(received_.data() + from, received_.size() - from);
-  shown_ = history_->text + shownScreen(*screen_);
+const std::string& PtyDriver::shown() const {
+  if (shownStale_) {
+    shown_ = history_->text + shownScreen(*screen_);
+    shownStale_ = false;
+  }
+  return shown_;
 }
 
 size_t PtyDriver::shownOffset(size_t row, size_t column) const {
   size_t start = 0;
   for (size_t r = 0; r < row; ++r) {
-    const size_t end = shown_.find("\r\n", start);
-    if (end == std::string::npos) return shown_.size();
+    const size_t end = shown().find("\r\n", start);
+    if (end == std::string::npos) return shown().size();
     start = end + 2;
   }
-  const size_t end = std::min(shown_.find("\r\n", start), shown_.size());
+  const size_t end = std::min(shown().find("\r\n", start), shown().size());
   return std::min(start + column, end);
 }
 
 void PtyDriver::markShownAt(size_t offset) {
   markRow_ = 0;
   size_t start = 0;
-  for (size_t end = shown_.find("\r\n"); end != std::string::npos && end + 2 <= offset;
-       end = shown_.find("\r\n", start)) {
+  for (size_t end = shown().find("\r\n"); end != std::string::npos && end + 2 <= offset;
+       end = shown().find("\r\n", start)) {
     ++markRow_;
     start = end + 2;
   }
   markColumn_ = offset - start;
   // The cells in front of the mark: its characters (UTF-8 lead bytes).
   int cells = 0;
-  for (size_t at = start; at < offset; ++at) cells += (static_cast<unsigned char>(shown_[at]) & 0xC0) != 0x80;
+  for (size_t at = start; at < offset; ++at) cells += (static_cast<unsigned char>(shown()[at]) & 0xC0) != 0x80;
   history_->watch(markRow_, cells);
 }
 
@@ -307,8 +313,8 @@ void PtyDriver::markShownAt(size_t offset) {
 bool PtyDriver::findShown(const std::string& text) {
   const std::string wanted = asShown(text);
   const size_t mark = history_->redrawn ? shownOffset(markRow_, 0) : shownOffset(markRow_, markColumn_);
-  for (size_t at = shown_.find(wanted, shownOffset(markRow_, 0)); at != std::string::npos;
-       at = shown_.find(wanted, at + 1)) {
+  for (size_t at = shown().find(wanted, shownOffset(markRow_, 0)); at != std::string::npos;
+       at = shown().find(wanted, at + 1)) {
     if (at + wanted.size() > mark || wanted.empty()) {
       markShownAt(at + wanted.size());
       return true;
@@ -322,7 +328,7 @@ std::string PtyDriver::asShown(const std::string& bytes) const {
 }
 
 std::string PtyDriver::unread() const {
-  if (showsScreen()) return shown_.substr(shownOffset(markRow_, markColumn_));
+  if (showsScreen()) return shown().substr(shownOffset(markRow_, markColumn_));
   return received_.substr(mark_);
 }
 
@@ -359,7 +365,7 @@ std::string PtyDriver::readUntilQuiet(int quietMs, int timeoutMs) {
   }
   std::string result = unread();
   if (showsScreen()) {
-    markShownAt(shown_.size());
+    markShownAt(shown().size());
   } else {
     mark_ = received_.size();
   }

@@ -89,7 +89,7 @@ class PtyDriver {
 
   // Everything the terminal received since start(), and since the read mark
   // (comparing the screen: what it shows, and what it shows after the mark).
-  const std::string& output() const { return showsScreen() ? shown_ : received_; }
+  const std::string& output() const { return showsScreen() ? shown() : received_; }
   std::string unread() const;
 
   // `bytes` in the form output() has: as they are, or comparing the screen,
@@ -141,9 +141,9 @@ class PtyDriver {
   // when nothing came (timeout, or the terminal closed).
   bool readSome(int timeoutMs);
   bool reap(bool wait);
-  // Comparing the screen: feeds what arrived to the model and takes the
-  // shown text anew.
-  void showReceived(size_t from);
+  // Comparing the screen: the shown text, taken anew from the model when
+  // more arrived since.
+  const std::string& shown() const;
   size_t shownOffset(size_t row, size_t column) const;
   void markShownAt(size_t offset);
   bool findShown(const std::string& text);
@@ -160,7 +160,8 @@ class PtyDriver {
   int columns_ = 80;
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<ShownHistory> history_;
-  std::string shown_;
+  mutable std::string shown_;
+  mutable bool shownStale_ = false;
   // The mark in the shown text, by row (counted from the first row shown,
   // scrolled off or not) and byte of that row: rows below the cursor may be
   // drawn anew with other text.
