@@ -68,4 +68,30 @@ TEST(PtyDriver, WaitsForTheProgramToReadKeys) {
   EXPECT_EQ(ends.waitExit(), 4);
 }
 
+// A console that draws a program's text in sequences of its own, as wine's
+// does: each blank an erasure and a cursor move, lines ended "\r\r\n". What
+// the screen shows is compared, the bytes are still there.
+TEST(PtyDriver, ComparesWhatTheScreenShowsWhereAsked) {
+  PtyDriver pty;
+  PtyOptions options;
+  options.comparesScreen = true;
+  const std::string script =
+      "stty -echo; printf 'Delete\\033[K\\033[1C(Y/N)\\033[K\\033[1C?\\033[K\\033[1C'; read a; "
+      "printf '\\rDelete (Y/N) ? '; read b; printf 'Yes\\r\\r\\n\\tdone\\r\\r\\n'";
+  ASSERT_TRUE(pty.start("/bin/sh", {"-c", script}, options)) << pty.error();
+  ASSERT_TRUE(pty.waitFor("Delete (Y/N) ? ")) << pty.output();
+  EXPECT_NE(pty.received().find("\x1b[K"), std::string::npos);
+  // The same question drawn again over the first is new.
+  ASSERT_TRUE(pty.type("\r"));
+  ASSERT_TRUE(pty.waitFor("Delete (Y/N) ? ")) << pty.output();
+  ASSERT_TRUE(pty.type("\r"));
+  // A tab shows as the blanks it passes over.
+  ASSERT_TRUE(pty.waitFor("Yes\r\n\tdone\r\n")) << pty.output();
+  EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_EQ(pty.output(), "Delete (Y/N) ? Yes\r\n        done\r\n");
+  EXPECT_EQ(pty.asShown("a\tb"), "a       b");
+  // What was waited for is behind the mark.
+  EXPECT_FALSE(pty.waitFor("Delete", 100));
+}
+
 }  // namespace

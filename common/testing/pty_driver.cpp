@@ -213,7 +213,7 @@ bool PtyDriver::start(const std::string& program, const std::vector<std::string>
     return false;
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  if (programsUnderWine()) {
+  if (options.comparesScreen) {
     columns_ = options.columns;
     screen_ = std::make_unique<ScreenModel>(options.rows, options.columns, true);
     history_ = std::make_unique<ShownHistory>(*screen_);

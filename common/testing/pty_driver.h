@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_runner.h"
+
 class ScreenModel;
 class ShownHistory;
 
@@ -42,6 +44,9 @@ struct PtyOptions {
   std::map<std::string, std::string> environment;
   std::vector<std::string> unsetEnvironment;  // removed from the child's environment
   std::string workingDirectory;               // empty: the test's own
+  // Compare what the terminal shows instead of its bytes (see above): under
+  // wine unless given.
+  bool comparesScreen = programsUnderWine();
 };
 
 class PtyDriver {
