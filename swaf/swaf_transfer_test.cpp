@@ -783,6 +783,10 @@ TEST_F(SwafTransferTest, SignalsInQuickSuccessionAtTheDiskPromptLeaveNothingBehi
       {"Ctrl-C, SIGTERM", 50, SIGTERM, -1},
   };
   for (const auto& c : cases) {
+    // Under wine Ctrl-C typed at the terminal reaches the Windows program as
+    // its console's control event; a signal sent reaches wine, not the
+    // program, which takes no Unix signals.
+    if (programsUnderWine() && c.second != 0) continue;
     for (int round = 0; round < 10; ++round) {
       SCOPED_TRACE(std::string(c.title) + ", round " + std::to_string(round));
       dir.write("restored/big.dat", "old");
@@ -806,8 +810,11 @@ TEST_F(SwafTransferTest, SignalsInQuickSuccessionAtTheDiskPromptLeaveNothingBehi
         }
       }
       const int status = pty.waitExit();
-      // Whichever signal ended it, the program ended by a signal.
-      if (c.status > 0) {
+      // Whichever signal ended it, the program ended by a signal. Under wine
+      // the console's own handler ends it, with a status of wine's choosing.
+      if (programsUnderWine()) {
+        EXPECT_NE(status, -1) << "Ctrl-C did not end the program\n" << pty.output();
+      } else if (c.status > 0) {
         EXPECT_EQ(status, c.status) << pty.output();
       } else {
         EXPECT_TRUE(status == 128 + SIGINT || status == 128 + c.second) << status;
