@@ -191,6 +191,13 @@ class SwafTransferTest : public ::testing::Test {
   static std::string insertDisk(int disk) {
     return "Insert disk " + std::to_string(disk) + " in " + mediumDrive() + " and press any key : ";
   }
+  // The disk that the insert-disk prompt standing last asks for (0: none).
+  static int diskAsked(const PtyDriver& pty) {
+    const std::string& output = pty.output();
+    const size_t at = output.rfind("Insert disk ");
+    const std::vector<int> disks = promptedDisks(at == std::string::npos ? "" : output.substr(at));
+    return disks.empty() ? 0 : disks.back();
+  }
   // SWAF's report when it stops at the prompt for `disk`, without a keyboard.
   static std::string noKeyboardFor(const std::string& disk) {
     return "SWAF: no keyboard to answer \"Insert disk " + disk + " in " + mediumDrive() + "\"; stopped.\n";
@@ -951,8 +958,10 @@ TEST_F(SwafTransferTest, ProgressLinesToAFile) {
 
 // The SWA files of a PUT of `data` as big.dat onto three media, each
 // flipped in one byte in turn: in the data of each diskette and in each
-// field of a header. GET names the damaged diskette, asks for it again and
-// restores the good one in its place; the old file stays until then.
+// field of a header. One GET meets them all, each diskette's damaged copies
+// one after another at its prompt: it names each damaged diskette, asks for
+// it again and restores the good one in its place; the old file stays
+// until then.
 TEST_F(SwafTransferTest, DamagedMediaAreNamedAndAskedForAgain) {
   const std::string data = randomBytes(12000, 31);
   dir.write("big.dat", data);
@@ -987,41 +996,42 @@ TEST_F(SwafTransferTest, DamagedMediaAreNamedAndAskedForAgain) {
       {"cut short", 2, 3000, 0, 2},
       {"bytes added", 3, 128 + 2016 + 7, 0, 3},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
-    std::string damaged = TempDir::read(diskette(c.disk));
-    if (c.flip != 0) {
-      damaged[c.at] = static_cast<char>(damaged[c.at] ^ c.flip);
-    } else {
-      damaged.resize(c.at, 'x');
+  dir.write("restored/big.dat", "old");
+  PtyDriver pty;
+  ASSERT_TRUE(pty.start("swaf", onMedium({"/get", "/over", "restored/big.dat"}), ptyOptions()));
+  std::vector<int> asked;
+  std::vector<int> expectedAsked;
+  for (int disk = 1; disk <= 3; ++disk) {
+    std::vector<const Case*> damagedCopies;
+    for (const Case& c : cases) {
+      if (c.disk == disk) damagedCopies.push_back(&c);
     }
-    dir.write("disks/damaged.swa", damaged);
-    dir.write("restored/big.dat", "old");
-    PtyDriver pty;
-    ASSERT_TRUE(pty.start("swaf", onMedium({"/get", "/over", "restored/big.dat"}), ptyOptions()));
-    bool damagedGiven = false;
-    for (int disk = 1; disk <= 3;) {
-      ASSERT_TRUE(pty.waitFor(insertDisk(disk)))
-          << pty.output();
+    damagedCopies.push_back(nullptr);  // then the good one
+    for (const Case* c : damagedCopies) {
+      SCOPED_TRACE(c != nullptr ? c->title : "disk " + std::to_string(disk) + " undamaged");
+      ASSERT_TRUE(pty.waitFor("and press any key : ")) << pty.output();
+      asked.push_back(diskAsked(pty));
+      expectedAsked.push_back(disk);
       EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), "old");
-      bool giveDamaged = disk == c.disk && !damagedGiven;
-      fs::copy_file(giveDamaged ? dir.file("disks/damaged.swa") : diskette(disk), medium(),
-                    fs::copy_options::overwrite_existing);
-      damagedGiven = damagedGiven || giveDamaged;
+      std::string swa = TempDir::read(diskette(disk));
+      if (c != nullptr && c->flip != 0) {
+        swa[c->at] = static_cast<char>(swa[c->at] ^ c->flip);
+      } else if (c != nullptr) {
+        swa.resize(c->at, 'x');
+      }
+      dir.write("A/big.swa", swa);
       pty.type(" ");
-      if (!giveDamaged) ++disk;
+      if (c == nullptr) continue;
+      const std::string message = "Q: Disk " + std::to_string(c->named) +
+                                  " is damaged: its data do not match their checksum.\r\n";
+      EXPECT_TRUE(pty.waitFor(message)) << pty.output();
     }
-    EXPECT_EQ(pty.waitExit(), 0) << pty.output();
-    const std::string message = "Q: Disk " + std::to_string(c.named) +
-                                " is damaged: its data do not match their checksum.\r\n";
-    EXPECT_NE(pty.output().find(message), std::string::npos) << pty.output();
-    EXPECT_EQ(pty.output().find("no checksum"), std::string::npos) << pty.output();
-    std::vector<int> asked = {1, 2, 3};
-    asked.insert(asked.begin() + c.disk, c.disk);
-    EXPECT_EQ(promptedDisks(pty.output()), asked);
-    EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
-    EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"big.dat"}));
   }
+  EXPECT_EQ(pty.waitExit(), 0) << pty.output();
+  EXPECT_EQ(asked, expectedAsked);
+  EXPECT_EQ(pty.output().find("no checksum"), std::string::npos) << pty.output();
+  EXPECT_EQ(TempDir::read(dir.file("restored/big.dat")), data);
+  EXPECT_EQ(namesIn(dir.file("restored")), (std::vector<std::string>{"big.dat"}));
 }
 
 // A run that ends with a damaged diskette refused and no other given ends
