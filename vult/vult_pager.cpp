@@ -122,7 +122,7 @@ bool Pager::prompt() {
   if (extraRows > 0) {
     // A screen narrower than the prompt wrapped it: back to its first row,
     // and everything from there is cleared.
-    fprintf(out_, "\x1b[%dA\r\x1b[J", extraRows);
+    eraseTerminalRowsFrom(out_, extraRows);
   } else {
     fputs(vult_text::kPagerErase, out_);
   }

@@ -210,15 +210,23 @@ TEST(VultPagerTest, ALineThatWouldPushUnseenRowsAwayWaitsForThePrompt) {
   for (int i = 1; i <= 7; ++i) dir.write("a" + std::to_string(i), "");
   const std::string wide = "b" + std::string(60, 'x');
   dir.write(wide, "");
-  if (programsUnderWine()) GTEST_SKIP() << "wine's console shows the sequences that clear a prompt of two rows as text";
   for (const char* key : {"\r", "\x1b"}) {
+    if (programsUnderWine() && key[0] == '\x1b') continue;  // kLoneEscUnderWine
     PtyDriver pty;
     ASSERT_TRUE(startAtNarrowPrompt(pty, dir, {"/b", "a*", "b*"}, "a7\r\n"));
     ASSERT_TRUE(pty.type(key));
     EXPECT_EQ(pty.waitExit(), 0);
-    // The prompt is cleared from its first row down.
-    EXPECT_EQ(pty.unread().rfind("\x1b[1A\r\x1b[J", 0), 0u) << pty.unread();
-    EXPECT_NE(pty.output().find(wide), std::string::npos) << key;
+    // The prompt is cleared from its first row down: the wide line starts
+    // there, and no trace of the prompt is left.
+    ScreenModel screen(10, 30, true);
+    screen.feed(pty.received());
+    const std::vector<std::string> rows = screenRows(screen);
+    const auto a7 = std::find(rows.begin(), rows.end(), "a7");
+    ASSERT_NE(a7, rows.end()) << ::testing::PrintToString(rows);
+    const std::vector<std::string> below(a7 + 1, std::min(a7 + 4, rows.end()));
+    EXPECT_EQ(below, (std::vector<std::string>{wide.substr(0, 30), wide.substr(30, 30), wide.substr(60)}))
+        << key << ::testing::PrintToString(rows);
+    for (const std::string& row : rows) EXPECT_EQ(row.find("More"), std::string::npos) << row;
     EXPECT_NE(pty.output().find("  8 Files,"), std::string::npos) << pty.output();
   }
 }

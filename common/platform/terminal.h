@@ -74,6 +74,12 @@ void consoleWriteRaw(const char* bytes, size_t length);
 // returns to its start, after what the stream already holds.
 void eraseTerminalLine(FILE* stream);
 
+// Moves the cursor on `stream`, a terminal, `rowsUp` rows up to the start
+// of that row and erases everything from there to the end of the screen,
+// after what the stream already holds: text that wrapped onto several rows
+// goes from its first row.
+void eraseTerminalRowsFrom(FILE* stream, int rowsUp);
+
 // True when the terminal's locale uses UTF-8, so that it takes its input as
 // UTF-8 rather than one byte a cell.
 bool consoleUsesUtf8();

@@ -490,6 +490,8 @@ bool cp437NeedsTranslation(FILE* stream) { return stream != nullptr && localeIsU
 // tabs without blanking what they pass.
 void eraseTerminalLine(FILE* stream) { fputs("\r\033[K", stream); }
 
+void eraseTerminalRowsFrom(FILE* stream, int rowsUp) { fprintf(stream, "\033[%dA\r\033[J", rowsUp); }
+
 bool writeTranslatedCp437(FILE* stream, const char* text, size_t size) {
   return fwrite(text, 1, size, stream) == size;
 }

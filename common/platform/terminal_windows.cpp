@@ -11,6 +11,7 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -296,22 +297,38 @@ void prepareConsoleOutput() {
 // pipe gets the bytes as they are, as the programs wrote them.
 bool cp437NeedsTranslation(FILE* stream) { return streamIsTerminal(stream); }
 
-// Through the console's own calls, which every console takes: one without
-// virtual-terminal processing (older Windows, wine) shows an escape
-// sequence as text.
-void eraseTerminalLine(FILE* stream) {
+namespace {
+
+// Blanks the console's rows from `rowsUp` above the cursor's down to the
+// cursor's own (or, `toWindowEnd`, to the window's last) and puts the cursor
+// at the start of the first: through the console's own calls, which every
+// console takes (one without virtual-terminal processing, as older Windows
+// and wine, shows an escape sequence as text). False when `stream` is not
+// the console.
+bool blankConsoleRows(FILE* stream, int rowsUp, bool toWindowEnd) {
   fflush(stream);
   const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   CONSOLE_SCREEN_BUFFER_INFO information;
-  if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &information)) {
-    fputs("\r\033[K", stream);
-    return;
-  }
-  const COORD start = {0, information.dwCursorPosition.Y};
+  if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &information)) return false;
+  const int row = information.dwCursorPosition.Y;
+  const COORD start = {0, static_cast<SHORT>(std::max(0, row - rowsUp))};
+  const int last = toWindowEnd ? std::max<int>(row, information.srWindow.Bottom) : row;
+  const DWORD cells = static_cast<DWORD>(information.dwSize.X) * static_cast<DWORD>(last - start.Y + 1);
   DWORD written = 0;
-  FillConsoleOutputCharacterW(out, L' ', static_cast<DWORD>(information.dwSize.X), start, &written);
-  FillConsoleOutputAttribute(out, information.wAttributes, static_cast<DWORD>(information.dwSize.X), start, &written);
+  FillConsoleOutputCharacterW(out, L' ', cells, start, &written);
+  FillConsoleOutputAttribute(out, information.wAttributes, cells, start, &written);
   SetConsoleCursorPosition(out, start);
+  return true;
+}
+
+}  // namespace
+
+void eraseTerminalLine(FILE* stream) {
+  if (!blankConsoleRows(stream, 0, false)) fputs("\r\033[K", stream);
+}
+
+void eraseTerminalRowsFrom(FILE* stream, int rowsUp) {
+  if (!blankConsoleRows(stream, rowsUp, true)) fprintf(stream, "\033[%dA\r\033[J", rowsUp);
 }
 
 // The console decodes each write on its own: a character whose UTF-8 bytes
