@@ -514,7 +514,7 @@ GlimmeraScreen::GlimmeraScreen(ScreenSize size)
     : rows_(std::max(size.rows, 1)),
       columns_(size.columns),
       toTerminal_(streamIsTerminal(stdout)),
-      showsStandardError_(toTerminal_ && streamIsTerminal(stderr)),
+      showsStandardError_(toTerminal_ && streamsShareTerminal(stdout, stderr)),
       translates_(cp437NeedsTranslation(stdout)),
       interactive_(hasKeyboard()),
       lineFeedReturns_(consoleMapsLineFeed()) {

@@ -191,8 +191,9 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   // Text of the program's own, shown as it is.
   void writeText(const std::string& text);
 
-  // True when what goes to standard error appears on the screen: both it and
-  // standard output are the terminal.
+  // True when what goes to standard error appears on the screen: it and
+  // standard output are the same terminal (standard error on another
+  // window's terminal does not change this one's rows).
   bool showsStandardError() const { return showsStandardError_; }
   // Writes a failure line (or lines) on standard error, behind everything
   // standard output holds; when the screen shows it, the model takes it too,

@@ -2,6 +2,7 @@
 // columns, with what the screen shows followed by a screen model, and with
 // its output redirected or without any terminal.
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <signal.h>
@@ -494,6 +495,77 @@ TEST(GlimmeraTerminalTest, FailureLinesGoWhereStandardErrorGoes) {
   EXPECT_EQ(screen.rowText(2), padded("b text"));
   EXPECT_EQ(screen.cursor().row, 3);
   EXPECT_EQ(screen.cursor().column, 0);
+}
+
+// A terminal beside the one the program runs at (another window), for
+// standard error: what reaches it is read at its master side.
+class OtherTerminal {
+ public:
+  OtherTerminal() {
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+    path_ = ttyname(slave);
+    close(slave);  // the program opens it by its name
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~OtherTerminal() {
+    if (master_ >= 0) close(master_);
+  }
+  OtherTerminal(const OtherTerminal&) = delete;
+  OtherTerminal& operator=(const OtherTerminal&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // What arrived so far.
+  std::string received() {
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(master_, buffer, sizeof buffer)) > 0) received_.append(buffer, static_cast<size_t>(count));
+    return received_;
+  }
+
+ private:
+  int master_ = -1;
+  std::string path_;
+  std::string received_;
+};
+
+// Standard error on another terminal: the failure lines appear there, and
+// the rows of the terminal the files are shown on are counted without them,
+// so that each prompt gives the cursor back where the terminal has it.
+TEST(GlimmeraTerminalTest, StandardErrorOnAnotherTerminalLeavesThisOnesRowsAlone) {
+  TempDir dir;
+  dir.write("a.txt", lines(30, "a"));
+  dir.write("b.txt", "b text\n");
+  dir.write("c.txt", "c text\n");
+  std::vector<std::string> scrolled;  // a7 to a30: the last rows of a.txt
+  for (int i = 7; i <= 30; ++i) scrolled.push_back("a" + std::to_string(i));
+  struct Case {
+    std::vector<std::string> args;
+    int prompts;
+    std::vector<std::string> rows;  // from the top
+    int cursorRow;
+  };
+  const Case cases[] = {
+      {{"nothere.ans", "a.txt"}, 2, scrolled, 24},          // said before the first file
+      {{"b.txt", "nothere.ans", "c.txt"}, 2, {"b text", "c text"}, 2},  // between two
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args[0]);
+    OtherTerminal other;
+    ASSERT_FALSE(other.path().empty());
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start(test.args, dir.path(), "exec \"$0\" \"$@\" 2>" + other.path()));
+    EXPECT_EQ(terminal.answerPrompts(test.prompts), 1);
+    EXPECT_EQ(other.received(), "File not found \"nothere.ans\"\r\n");
+    EXPECT_EQ(terminal.output().find("File not found"), std::string::npos);
+    const ScreenModel& screen = terminal.screen();
+    for (size_t row = 0; row < test.rows.size(); ++row) {
+      EXPECT_EQ(screen.rowText(static_cast<int>(row)), padded(test.rows[row])) << "row " << row;
+    }
+    EXPECT_EQ(screen.cursor().row, test.cursorRow);
+    EXPECT_EQ(screen.cursor().column, 0);
+  }
 }
 
 // A directory that the subdirectory search cannot read is a failure line

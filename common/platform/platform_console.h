@@ -18,6 +18,12 @@ bool consoleMapsLineFeed();
 // True when `stream` is a regular file (which can be read twice and ends).
 bool streamIsRegularFile(FILE* stream);
 
+// True when both streams are terminals and the same one, so that what is
+// written to either appears on one screen: on Linux the same terminal
+// device (standard error sent to another window, `2>/dev/pts/7`, is not);
+// on Windows the program's one console.
+bool streamsShareTerminal(FILE* first, FILE* second);
+
 // Reads from the descriptor under `stream` whatever is there, waiting for at
 // least one byte: a pipe or terminal gives its bytes as they arrive, a file
 // up to `size` at once. The stream's own buffer is not filled, so a stream

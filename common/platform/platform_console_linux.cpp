@@ -34,6 +34,16 @@ bool streamIsRegularFile(FILE* stream) {
   return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool streamsShareTerminal(FILE* first, FILE* second) {
+  if (!streamIsTerminal(first) || !streamIsTerminal(second)) return false;
+  // A terminal opened by another name (/dev/tty, a second open of the same
+  // /dev/pts/N) is the same device.
+  struct stat one;
+  struct stat other;
+  return fstat(fileno(first), &one) == 0 && fstat(fileno(second), &other) == 0 &&
+         S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode) && one.st_rdev == other.st_rdev;
+}
+
 long readAvailable(FILE* stream, char* buffer, size_t size) {
   // glibc's read window: bytes taken from the descriptor or pushed back, not
   // yet read from the stream.

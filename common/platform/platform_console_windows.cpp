@@ -22,6 +22,11 @@ bool streamIsRegularFile(FILE* stream) {
          !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A program has one console: every handle that is a console is it.
+bool streamsShareTerminal(FILE* first, FILE* second) {
+  return streamIsTerminal(first) && streamIsTerminal(second);
+}
+
 long readAvailable(FILE* stream, char* buffer, size_t size) {
   // The runtime's read window: bytes taken from the handle or pushed back,
   // not yet read from the stream.

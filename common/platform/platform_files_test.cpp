@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/platform_console.h"
 #include "testing/program_runner.h"
 
 namespace {
@@ -216,6 +217,33 @@ TEST(ShownNameTest, ControlCharactersAreHiddenOnlyOnATerminal) {
   FILE* file = fopen(dir.file("out").c_str(), "w");
   EXPECT_EQ(shownName(name, file), name);
   fclose(file);
+}
+
+// Two streams are the same terminal when they are one terminal device,
+// whatever name opened it; another terminal, a file or a pipe is not.
+TEST(StreamsShareTerminalTest, OnlyOneTerminalDeviceIsTheSameTerminal) {
+  int master = -1, slave = -1, otherMaster = -1, otherSlave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(openpty(&otherMaster, &otherSlave, nullptr, nullptr, nullptr), 0);
+  FILE* terminal = fdopen(slave, "w");
+  FILE* again = fopen(ptsname(master), "w");  // the same device, opened anew
+  FILE* other = fdopen(otherSlave, "w");
+  TempDir dir;
+  FILE* file = fopen(dir.file("out").c_str(), "w");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  FILE* pipeOut = fdopen(pipeEnds[1], "w");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(streamsShareTerminal(terminal, terminal));
+  EXPECT_TRUE(streamsShareTerminal(terminal, again));
+  EXPECT_FALSE(streamsShareTerminal(terminal, other));
+  EXPECT_FALSE(streamsShareTerminal(terminal, file));
+  EXPECT_FALSE(streamsShareTerminal(file, file));
+  EXPECT_FALSE(streamsShareTerminal(pipeOut, terminal));
+  for (FILE* stream : {terminal, again, other, file, pipeOut}) fclose(stream);
+  close(pipeEnds[0]);
+  close(master);
+  close(otherMaster);
 }
 
 // On a terminal, C1 controls and bytes that are not valid in the locale's
