@@ -30,18 +30,16 @@ namespace {
 
 // The drive and directory where the SWA files lie, from the <drive>
 // argument: its drive part (the current drive when it has none) and its
-// directory part. A last component that names an existing directory counts
-// as a directory, as a Linux user means "/media/usb".
+// directory part. A last component that leads to an existing directory
+// counts as a directory, as a user means "/media/usb" or "D:\mnt\usb": a
+// link to one, or a volume mounted there, included (the SWA files then go
+// onto that medium, never beside its name on another).
 void mediaPlace(const char* driveArgument, std::string& drive, std::string& directory) {
   FileSpec spec(driveArgument);
   drive = spec.drive;
   if (drive.empty()) drive = std::string(1, char('A' + currentDrive())) + ":";
   directory = spec.directory;
-  uint16_t attributes = 0;
-  if (!spec.name.empty() && getAttributes(driveArgument, attributes) == 0 &&
-      (attributes & kAttrDirectory) != 0) {
-    directory += spec.name + "/";
-  }
+  if (!spec.name.empty() && leadsToDirectory(driveArgument)) directory += spec.name + "/";
 }
 
 // No diskette can bring a missing drive: a drive without its directory is

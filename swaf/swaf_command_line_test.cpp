@@ -94,10 +94,14 @@ TEST(SwafCommandLineTest, WhereTheSwaFileGoes) {
       {{"/put", "BIG.DAT", "A:sub/x"}, "A/sub/BIG.swa", "Insert disk 1 in A: and press any key : "},
       {{"-put", dir.file("BIG.DAT"), dir.file("media/usb/")}, "media/usb/BIG.swa",
        "Insert disk 1 in " + currentDrive + " and press any key : "},
-      // A last component that is a directory is taken as one.
+      // A last component that is a directory is taken as one, and so is a
+      // link to one: the SWA file goes where it leads, not beside the link.
       {{"-put", "BIG.DAT", dir.file("media/usb")}, "media/usb/BIG.swa",
        "Insert disk 1 in " + currentDrive + " and press any key : "},
+      {{"-put", "BIG.DAT", dir.file("usb-link")}, "media/usb/BIG.swa",
+       "Insert disk 1 in " + currentDrive + " and press any key : "},
   };
+  std::filesystem::create_directory_symlink("media/usb", dir.file("usb-link"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.swaFile);
     // On Windows a drive letter is a drive of the system: only a directory
@@ -112,6 +116,7 @@ TEST(SwafCommandLineTest, WhereTheSwaFileGoes) {
         << r.out;
     EXPECT_EQ(TempDir::read(dir.file(c.swaFile)).size(), 128u + 10u);
     std::filesystem::remove(dir.file(c.swaFile));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("BIG.swa")));
   }
 }
 

@@ -157,6 +157,11 @@ enum Attribute : uint16_t {
 // symbolic link is itself, never its target). Returns -1 on failure.
 int getAttributes(const char* name, uint16_t& attributes);
 
+// Whether `name` is a directory or leads to one: through a symbolic link, a
+// junction, or a volume mounted in a folder (which Windows, and wine for a
+// Linux mount point, report as a reparse point rather than a directory).
+bool leadsToDirectory(const char* name);
+
 // Sets the attributes the host stores as given: the read-only bit on every
 // host, the hidden, system and archive bits where the system keeps them as
 // bits of their own (a symbolic link keeps what it has; its target is not

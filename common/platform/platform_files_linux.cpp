@@ -332,6 +332,12 @@ int getAttributes(const char* name, uint16_t& attributes) {
   return 0;
 }
 
+bool leadsToDirectory(const char* name) {
+  std::string path;
+  struct stat status;
+  return hostPath(name, path) && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 mode_t modeWithAttributes(mode_t mode, uint16_t attributes) {
   mode &= 07777;
   if (attributes & kAttrReadOnly) return mode & ~(S_IWUSR | S_IWGRP | S_IWOTH);

@@ -63,6 +63,10 @@ uint16_t currentError() { return errorNumber; }
 void setCurrentError(uint16_t code) { errorNumber = code; }
 
 uint16_t errorCodeFromSystem(DWORD error) {
+  // Every way the system says a medium is full is the suite's one full-disk
+  // code, which PUT and GET take as the end of a medium (a handle's full
+  // disk is a DOS code with no text of its own; a quota as on Linux).
+  if (error == ERROR_HANDLE_DISK_FULL || error == kSystemDiskQuotaExceeded) return kErrorNoSpace;
   if (error > 0 && error < 90) return static_cast<uint16_t>(error);
   switch (error) {
     case ERROR_DIRECTORY: return kErrorPathNotFound;          // a file where a directory belongs
@@ -127,7 +131,8 @@ int setErrorFromErrno(const char* path) {
   // A stream call that failed on Windows leaves the system's reason too,
   // which tells more than the runtime's errno (a full disk, a lock).
   const DWORD system = GetLastError();
-  if (system == ERROR_DISK_FULL || system == ERROR_HANDLE_DISK_FULL || system == ERROR_LOCK_VIOLATION) {
+  if (system == ERROR_DISK_FULL || system == ERROR_HANDLE_DISK_FULL || system == kSystemDiskQuotaExceeded ||
+      system == ERROR_LOCK_VIOLATION) {
     setCurrentError(errorCodeFromSystem(system));
   } else {
     setCurrentError(errorCodeFromErrno(errno, path));
@@ -393,6 +398,25 @@ int getAttributes(const char* name, uint16_t& attributes) {
   if (system == INVALID_FILE_ATTRIBUTES) return setErrorFromSystem();
   attributes = attributesFromSystem(system);
   return 0;
+}
+
+bool leadsToDirectory(const char* name) {
+  std::wstring path;
+  if (!systemPath(name, path)) return false;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  // A link, a junction or a mounted volume: what it leads to decides.
+  const HANDLE followed = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (followed == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool directory = GetFileInformationByHandle(followed, &information) &&
+                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(followed);
+  return directory;
 }
 
 int setAttributes(const char* name, uint16_t attributes) {

@@ -20,6 +20,10 @@ std::string utf8FromWide(const std::wstring& text);
 // with code 15 for a drive that does not exist.
 bool systemPath(const char* path, std::wstring& wide);
 
+// The system's code for a user's disk quota that is used up
+// (ERROR_DISK_QUOTA_EXCEEDED), which the cross compiler's headers lack.
+constexpr DWORD kSystemDiskQuotaExceeded = 1295;
+
 // Maps a system error (GetLastError) onto the suite's code: the system's
 // codes below 90 are the DOS codes themselves; a few later ones have a DOS
 // meaning of their own.

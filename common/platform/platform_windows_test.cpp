@@ -5,11 +5,13 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/platform_internal_windows.h"
 
 namespace {
 
@@ -113,6 +115,20 @@ TEST(WindowsHost, ErrorsAreTheSystemsDosCodes) {
   // A directory is not opened as a file.
   EXPECT_EQ(openShared(dir.path().c_str(), "rbn,dno"), nullptr);
   EXPECT_EQ(currentError(), kErrorAccessDenied);
+}
+
+// However the system says that a medium is full, the suite hears its one
+// full-disk code, which SWAF takes as the end of a medium: from the system
+// call itself, and from a stream call whose runtime left a vaguer errno.
+TEST(WindowsHost, EveryFullDiskIsNoSpace) {
+  for (DWORD system : {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_HANDLE_DISK_FULL}, kSystemDiskQuotaExceeded}) {
+    SCOPED_TRACE(system);
+    EXPECT_EQ(errorCodeFromSystem(system), kErrorNoSpace);
+    SetLastError(system);
+    errno = EINVAL;
+    setErrorFromErrno();
+    EXPECT_EQ(currentError(), kErrorNoSpace);
+  }
 }
 
 TEST(WindowsHost, PathsBeyondTheShortLimitAreWrittenAndFound) {
