@@ -694,6 +694,7 @@ void GlimmeraScreen::settle() {
 
 bool GlimmeraScreen::ask() {
   fflush(stdout);
+  takeKeyboard();  // a key typed as soon as the prompt shows answers it
   ScreenPosition cursor = model_->cursor();
   ScreenPen pen = model_->pen();
   int bottom = model_->rows() - 1;

@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "klir_texts.h"
 #include "platform/platform.h"
+#include "platform/terminal.h"
 #include "prompts.h"
 #include "search_form.h"
 
@@ -36,6 +37,7 @@ void printListingLine(const FindEntry& entry, const std::string& shownPath, int 
 }  // namespace
 
 bool askYesNo(const char* question, const char* subject) {
+  takeKeyboard();  // a key typed as soon as the question shows answers it
   fputs(question, stdout);
   fflush(stdout);
   if (promptChoice("ny", (std::string(subject) + question).c_str()) == 1) {

@@ -72,6 +72,7 @@ FILE* openToRead(const char* name) { return openShared(name, "rbn,dwr"); }
 
 bool waitForDisk(uint32_t disk, const char* drive) {
   leaveProgress(false);
+  takeKeyboard();  // a key typed as soon as the prompt shows answers it
   printf(swaf_text::kInsertDisk, static_cast<unsigned long>(disk), drive);
   fflush(stdout);
   bool firstPause = pausesSoFar++ == 0;
@@ -90,8 +91,6 @@ bool waitForDisk(uint32_t disk, const char* drive) {
   fflush(stdout);
   return true;
 }
-
-void prepareKeyboard() { keyWaiting(); }
 
 OverwriteAnswer askOverwrite() {
   for (;;) {

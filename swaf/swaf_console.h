@@ -43,10 +43,6 @@ FILE* openToRead(const char* name);
 // returns false: the operation ends with exit status 1.
 bool waitForDisk(uint32_t disk, const char* drive);
 
-// Takes the terminal's key mode (when there is a terminal) ahead of the
-// first key, without reading one.
-void prepareKeyboard();
-
 enum class OverwriteAnswer { kYes, kNo, kAll, kQuit };
 
 // Reads keys until y, n, a or q (any case) and prints the answer's word; any

@@ -6,6 +6,7 @@
 #include "dos_date_time.h"
 #include "platform/platform.h"
 #include "platform/platform_media.h"
+#include "platform/terminal.h"
 #include "exit_status.h"
 #include "prompts.h"
 #include "swa_header.h"
@@ -30,7 +31,7 @@ bool createRestoredFile(const char* file, ReplacementFile& restored, int& status
   if (!overwriteAll && getAttributes(file, attributes) == 0 &&
       (attributes & kAttrDirectory) == 0) {
     // Keys typed as soon as the question shows are answers, never echoed.
-    prepareKeyboard();
+    takeKeyboard();
     printf(swaf_text::kGetOverwrite, shownName(file, stdout).c_str());
     fflush(stdout);
     switch (askOverwrite()) {
@@ -48,7 +49,7 @@ bool createRestoredFile(const char* file, ReplacementFile& restored, int& status
   }
   // The terminal's own signal handlers are set up with its key mode; taken
   // now, they stand before the new file's, which remove it and then call them.
-  prepareKeyboard();
+  takeKeyboard();
   if (!restored.create(file)) {
     reportFailure(file);
     return false;

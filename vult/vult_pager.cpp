@@ -94,6 +94,7 @@ Pager::Outcome Pager::writeLine(std::string_view line) {
 }
 
 bool Pager::prompt() {
+  takeKeyboard();  // a key typed as soon as the prompt shows answers it
   writeCp437(out_, vult_text::kPagerPrompt, strlen(vult_text::kPagerPrompt));
   fflush(out_);
   unseenRows_ = 0;

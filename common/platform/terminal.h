@@ -36,6 +36,13 @@ bool keyWaiting();
 // True when the controlling terminal can be opened for keys.
 bool hasKeyboard();
 
+// Takes the keyboard for a question about to be shown: keys one at a time,
+// not echoed, without reading one. A key typed the moment the question
+// shows is then its answer; taken after the question, the terminal (or the
+// console's line editing) could echo that key first, or hold it back.
+// False when there is no keyboard.
+bool takeKeyboard();
+
 // Restores the terminal mode that was in force before the first key read,
 // and switches off the modes that restoreTerminalModesAt() asks for. Called on
 // every way out: exit, every signal whose default action ends the

@@ -420,6 +420,8 @@ bool keyWaiting() {
 
 bool hasKeyboard() { return terminalFd() >= 0 && !keyboardGone; }
 
+bool takeKeyboard() { return enterKeyMode(); }
+
 void restoreTerminalModesAt(int descriptor) {
   prepareWaysOut();
   modesDescriptor = descriptor;

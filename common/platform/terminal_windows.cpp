@@ -213,6 +213,8 @@ bool keyWaiting() {
 
 bool hasKeyboard() { return inputHandle() != INVALID_HANDLE_VALUE && !keyboardGone; }
 
+bool takeKeyboard() { return enterKeyMode(); }
+
 void restoreTerminalModesAt(int descriptor) {
   takeConsoleEnd();
   InterlockedExchange(&modesDescriptor, descriptor);
