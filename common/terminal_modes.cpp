@@ -249,6 +249,8 @@ void forgetTerminalModes() {
 
 bool terminalTitlePushed() { return titlesPushed != 0; }
 
+bool terminalIconNamePushed() { return iconNamesPushed != 0; }
+
 size_t takeTerminalModesReset(char (&out)[kTerminalModesResetSize]) {
   size_t used = 0;
   auto add = [&](const char* text) {

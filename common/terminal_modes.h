@@ -33,3 +33,5 @@ void forgetTerminalModes();
 // True while a window title pushed on the terminal's stack has not been
 // popped (nor taken by takeTerminalModesReset()).
 bool terminalTitlePushed();
+// The same for an icon name.
+bool terminalIconNamePushed();

@@ -183,6 +183,35 @@ bool ClearScreenFinder::find(const char* bytes, size_t length, size_t& end) {
   return false;
 }
 
+// ---------------------------------------------------------------- window names
+
+TitleScan findTitleChange(const char* bytes, size_t length, size_t& at, uint8_t& changes) {
+  constexpr char kEscape = 27;
+  constexpr char kBell = 7;
+  size_t i = 0;
+  while (i < length) {
+    const void* escape = memchr(bytes + i, kEscape, length - i);
+    if (escape == nullptr) return TitleScan::kNone;
+    at = static_cast<size_t>(static_cast<const char*>(escape) - bytes);
+    i = at + 1;
+    if (i == length) return TitleScan::kCut;
+    if (bytes[i] != ']') continue;
+    // The number names what changes; a terminal reads no number as 0.
+    uint32_t number = 0;
+    size_t digits = 0;
+    for (++i; i < length && bytes[i] >= '0' && bytes[i] <= '9' && number <= 2; ++i, ++digits) {
+      number = number * 10 + static_cast<uint32_t>(bytes[i] - '0');
+    }
+    if (number > 2) continue;
+    if (digits > kMaxTitleDigits || (i < length && (bytes[i] == ';' || bytes[i] == kBell || bytes[i] == kEscape))) {
+      changes = number == 0 ? (kIconName | kWindowTitle) : number == 1 ? kIconName : kWindowTitle;
+      return TitleScan::kChange;
+    }
+    if (i == length) return TitleScan::kCut;
+  }
+  return TitleScan::kNone;
+}
+
 // ---------------------------------------------------------------- input
 
 bool StreamInput::prime() {
@@ -487,6 +516,7 @@ constexpr char kRestoreCursor[] = "\x1b" "8";
 constexpr char kEraseLine[] = "\x1b[2K";
 constexpr char kPushTitle[] = "\x1b[22;2t";
 constexpr char kPopTitle[] = "\x1b[23;2t";
+constexpr char kPushIconName[] = "\x1b[22;1t";
 constexpr char kSetTitle[] = "\x1b]2;";
 constexpr char kStringEnd[] = "\x1b\\";
 
@@ -684,12 +714,14 @@ void GlimmeraScreen::writeCoded(const char* bytes, size_t length) {
 }
 
 void GlimmeraScreen::settle() {
-  if (held_.empty()) return;
-  // What follows (a line feed, ESC or the end) cannot finish the character.
-  coding_ = InputCoding::kCp437;
-  sendCp437(held_.data(), held_.size());
-  held_.clear();
-  scanner_.reset();
+  if (!held_.empty()) {
+    // What follows (a line feed, ESC or the end) cannot finish the character.
+    coding_ = InputCoding::kCp437;
+    sendCp437(held_.data(), held_.size());
+    held_.clear();
+    scanner_.reset();
+  }
+  releaseTitleStart();
 }
 
 bool GlimmeraScreen::ask() {
@@ -737,11 +769,7 @@ bool GlimmeraScreen::askWithoutModel(const std::string& text) {
 void GlimmeraScreen::send(const char* bytes, size_t length) {
   if (length == 0) return;
   if (toTerminal_) {
-    model_->feed(bytes, length);
-    // Modes that a shown file switches on are switched off at the end. The
-    // prompt's own bytes put back what they change, so only these are followed.
-    followTerminalModes(bytes, length);
-    fwrite(bytes, 1, length, stdout);
+    passTitleChanges(bytes, length);
     return;
   }
   // The output file's bytes may stand at another place within a page than the
@@ -754,6 +782,69 @@ void GlimmeraScreen::send(const char* bytes, size_t length) {
   for (size_t done = 0; done < length; done += kPiece) {
     fwrite(bytes + done, 1, std::min(kPiece, length - done), stdout);
   }
+}
+
+void GlimmeraScreen::sendToTerminal(const char* bytes, size_t length) {
+  if (length == 0) return;
+  model_->feed(bytes, length);
+  // Modes that a shown file switches on are switched off at the end. The
+  // prompt's own bytes put back what they change, so only these are followed.
+  followTerminalModes(bytes, length);
+  fwrite(bytes, 1, length, stdout);
+}
+
+// A shown file that names the window (OSC 0, 1 or 2) would leave its name on
+// the user's window. The name the window has is pushed on the terminal's
+// stack first, unless one is there already, and every way out (the end, a
+// signal, Ctrl-Z) pops what is pushed: the window gets its own name back.
+// A file that names nothing gets no push.
+void GlimmeraScreen::passTitleChanges(const char* bytes, size_t length) {
+  std::string joined;
+  if (!titleStart_.empty()) {
+    joined.swap(titleStart_);
+    joined.append(bytes, length);
+    bytes = joined.data();
+    length = joined.size();
+  }
+  for (;;) {
+    size_t at = 0;
+    uint8_t changes = 0;
+    TitleScan scan = findTitleChange(bytes, length, at, changes);
+    if (scan == TitleScan::kNone) {
+      sendToTerminal(bytes, length);
+      return;
+    }
+    sendToTerminal(bytes, at);
+    if (scan == TitleScan::kCut) {
+      titleStart_.assign(bytes + at, length - at);
+      return;
+    }
+    pushWindowNames(changes);
+    // ESC and ']' go out; what follows them is the name, looked at as text.
+    sendToTerminal(bytes + at, 2);
+    bytes += at + 2;
+    length -= at + 2;
+  }
+}
+
+void GlimmeraScreen::pushWindowNames(uint8_t changes) {
+  if ((changes & kWindowTitle) != 0 && !terminalTitlePushed()) {
+    sendToTerminal(kPushTitle, sizeof kPushTitle - 1);
+  }
+  if ((changes & kIconName) != 0 && !terminalIconNamePushed()) {
+    sendToTerminal(kPushIconName, sizeof kPushIconName - 1);
+  }
+}
+
+// The bytes stop here for a while (a prompt, the end of the input): a
+// sequence that may still name the window once its rest comes is taken as
+// one that does.
+void GlimmeraScreen::releaseTitleStart() {
+  if (titleStart_.empty()) return;
+  std::string start;
+  start.swap(titleStart_);
+  pushWindowNames(kIconName | kWindowTitle);
+  sendToTerminal(start.data(), start.size());
 }
 
 void GlimmeraScreen::sendDirect(const std::string& bytes) {

@@ -51,6 +51,25 @@ class ClearScreenFinder {
   size_t matched_ = 0;  // bytes of the sequence at the end of those taken
 };
 
+// What a sequence in the shown bytes changes of the window: its title, its
+// icon name, or both (OSC 0, 2 and 1: ESC ] n ; text).
+enum WindowNames : uint8_t { kIconName = 1, kWindowTitle = 2 };
+
+enum class TitleScan : uint8_t {
+  kNone,    // no sequence in the bytes changes a name
+  kChange,  // one does: `at` is its ESC, `changes` what it changes
+  kCut,     // none does up to `at`, where one may begin that the bytes cut
+};
+
+// Looks for the first sequence in `bytes` that changes the window title or
+// icon name, so that the names the window has can be pushed on the
+// terminal's stacks before it arrives. Each ESC begins a sequence afresh, as
+// on the terminal, so bytes that begin at one need nothing from before.
+// A number of more than kMaxTitleDigits digits that may still be 0, 1 or 2
+// is taken as a change, so that no more than that is ever held back.
+TitleScan findTitleChange(const char* bytes, size_t length, size_t& at, uint8_t& changes);
+inline constexpr size_t kMaxTitleDigits = 8;
+
 // How the bytes of one input are shown on a UTF-8 terminal.
 enum class InputCoding {
   kAsIs,       // valid UTF-8 (or no translation wanted): passed unchanged
@@ -214,6 +233,11 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
  private:
   explicit GlimmeraScreen(ScreenSize size);
   void send(const char* bytes, size_t length);      // to standard output
+  // To the terminal through standard output, where the model follows them.
+  void sendToTerminal(const char* bytes, size_t length);
+  void passTitleChanges(const char* bytes, size_t length);
+  void pushWindowNames(uint8_t changes);
+  void releaseTitleStart();
   void sendDirect(const std::string& bytes);        // to the terminal itself
   void sendCp437(const char* bytes, size_t length);
   // Bytes of the input, in its coding: to the terminal, or laid out as art.
@@ -238,6 +262,9 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   ClearScreenFinder clearScreens_;  // in the shown bytes on the terminal
   std::string scratch_;
   bool titled_ = false;  // the terminal's title is one of ours
+  // The start of a sequence that may change the window's names, cut by the
+  // end of the bytes written so far: it goes out with the rest of it.
+  std::string titleStart_;
   bool lineFeedReturns_;
   bool wrapPending_ = false;  // at the prompt: the next character wraps
   bool saidNoModel_ = false;

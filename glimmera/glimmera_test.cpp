@@ -1239,6 +1239,158 @@ TEST(GlimmeraTerminalTest, TheWindowTitleComesBackOnEveryWayOut) {
   }
 }
 
+// The window's title and icon name after `received`, on a terminal that
+// keeps a stack of each (xterm's "ESC [ 22 ; n t" pushes, "23" pops: n 1
+// the icon name, 2 the title, 0 both) and starts with a name of the user's
+// own on it, which a pop too many would bring back.
+struct WindowNamesShown {
+  std::string title = "user title";
+  std::string icon = "user icon";
+  std::vector<std::string> titles = {"pushed by the shell"};
+  std::vector<std::string> icons = {"pushed by the shell"};
+
+  static WindowNamesShown after(const std::string& received) {
+    WindowNamesShown names;
+    for (size_t i = 0; i + 1 < received.size(); ++i) {
+      if (received[i] != '\x1b') continue;
+      if (received[i + 1] == ']') i = names.set(received, i + 2);
+      if (received[i + 1] == '[') i = names.move(received, i + 2);
+    }
+    return names;
+  }
+
+ private:
+  // "n ; text" up to BEL or ESC \.
+  size_t set(const std::string& bytes, size_t from) {
+    size_t semicolon = bytes.find(';', from);
+    size_t end = bytes.find_first_of(std::string("\x07\x1b", 2), from);
+    if (semicolon == std::string::npos || end == std::string::npos || semicolon > end) return from;
+    int which = std::stoi("0" + bytes.substr(from, semicolon - from));
+    std::string text = bytes.substr(semicolon + 1, end - semicolon - 1);
+    if (which == 0 || which == 2) title = text;
+    if (which == 0 || which == 1) icon = text;
+    return end;
+  }
+
+  size_t move(const std::string& bytes, size_t from) {
+    size_t end = bytes.find_first_not_of("0123456789;", from);
+    if (end == std::string::npos || bytes[end] != 't') return from;
+    std::string parameters = bytes.substr(from, end - from);
+    size_t semicolon = parameters.find(';');
+    int operation = std::stoi("0" + parameters.substr(0, semicolon));
+    int which = semicolon == std::string::npos ? 0 : std::stoi("0" + parameters.substr(semicolon + 1));
+    if (operation != 22 && operation != 23) return end;
+    auto stack = [operation](std::vector<std::string>& names, std::string& shown) {
+      if (operation == 22) {
+        names.push_back(shown);
+      } else if (!names.empty()) {
+        shown = names.back();
+        names.pop_back();
+      }
+    };
+    if (which == 0 || which == 2) stack(titles, title);
+    if (which == 0 || which == 1) stack(icons, icon);
+    return end;
+  }
+};
+
+TEST(TitleChangeTest, FindsTheSequencesThatNameTheWindow) {
+  struct Case {
+    std::string bytes;
+    TitleScan scan;
+    size_t at;        // kChange, kCut
+    uint8_t changes;  // kChange
+  };
+  const uint8_t both = kIconName | kWindowTitle;
+  const Case cases[] = {
+      {"plain text\n", TitleScan::kNone, 0, 0},
+      {"ab\x1b]2;Mine\x07", TitleScan::kChange, 2, kWindowTitle},
+      {"\x1b]0;Both\x1b\\", TitleScan::kChange, 0, both},
+      {"\x1b]1;Icon\x07", TitleScan::kChange, 0, kIconName},
+      {"\x1b];Both\x07", TitleScan::kChange, 0, both},       // no number is 0
+      {"\x1b]002;Mine\x07", TitleScan::kChange, 0, kWindowTitle},
+      {"\x1b]2\x07", TitleScan::kChange, 0, kWindowTitle},   // an empty title
+      {"\x1b\x1b]2;Mine\x07", TitleScan::kChange, 1, kWindowTitle},
+      {"\x1b]4;1;?\x07\x1b]2;Mine\x07", TitleScan::kChange, 8, kWindowTitle},
+      {"\x1b]8;;http://x/\x1b\\link\x1b]8;;\x1b\\", TitleScan::kNone, 0, 0},
+      {"\x1b]10;?\x07\x1b]21;x\x07\x1b]2x;y\x07", TitleScan::kNone, 0, 0},
+      {"\x1b[2J\x1b(0\x1b[22;2t", TitleScan::kNone, 0, 0},
+      {"text\x1b", TitleScan::kCut, 4, 0},
+      {"text\x1b]", TitleScan::kCut, 4, 0},
+      {"text\x1b]00", TitleScan::kCut, 4, 0},
+      {"text\x1b]3", TitleScan::kNone, 0, 0},
+      {"\x1b]" + std::string(kMaxTitleDigits + 1, '0'), TitleScan::kChange, 0, both},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(::testing::PrintToString(test.bytes));
+    size_t at = 0;
+    uint8_t changes = 0;
+    TitleScan scan = findTitleChange(test.bytes.data(), test.bytes.size(), at, changes);
+    EXPECT_EQ(scan, test.scan);
+    if (scan != TitleScan::kNone) {
+      EXPECT_EQ(at, test.at);
+    }
+    if (scan == TitleScan::kChange) {
+      EXPECT_EQ(changes, test.changes);
+    }
+  }
+}
+
+// A shown file that names the window (OSC 0, 1, 2) leaves the user's window
+// with its own names when GLIMMERA ends, however it ends and however the
+// reads cut the sequence; a file that pushes the names itself gets no push
+// of ours, and one that names nothing sends no push at all.
+TEST(GlimmeraTerminalTest, TheUsersWindowNamesComeBackAfterAFileSetsItsOwn) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string key;  // at the first prompt; SIGTERM when empty
+    int status;
+    int pushes;       // "ESC [ 22 ; n t" in all that the terminal received
+  };
+  const std::string block(GlimmeraPager::kBlockSize, 'a');
+  const Case cases[] = {
+      {"the title", "\x1b]2;Mine\x07text\n", " ", 0, 1},
+      {"both names", "\x1b]0;Both\x07text\n", " ", 0, 2},
+      {"the icon name", "\x1b]1;Icon\x1b\\text\n", " ", 0, 1},
+      {"pushed by the file", "\x1b[22;2t\x1b]2;Own\x07text\n", " ", 0, 1},
+      {"given back by the file", "\x1b[22;0t\x1b]0;Own\x07text\x1b[23;0t\n", " ", 0, 1},
+      {"named again after the file gave it back", "\x1b[22;2t\x1b]2;A\x07\x1b[23;2t\x1b]2;B\x07\n", " ", 0, 2},
+      {"nothing named", "\x1b]8;;http://x/\x1b\\link\x1b]8;;\x1b\\\x1b]4;1;?\x07\n", " ", 0, 0},
+      // Each 'a' written over the one before, so that no row is added.
+      {"the ESC the last byte of a read", repeated("a\r", block.size() - 1) + "\x1b]2;Cut\x07\n", " ", 0, 1},
+      {"the number cut", repeated("a\r", block.size() - 2) + "\x1b]002;Cut\x07\n", " ", 0, 1},
+      {"Esc at a prompt", "\x1b]2;Mine\x07" + lines(30, "x"), kEsc, 0, 1},
+      {"Ctrl-C at a prompt", "\x1b]2;Mine\x07" + lines(30, "x"), "\x03", 128 + SIGINT, 1},
+      {"SIGTERM at a prompt", "\x1b]0;Both\x07" + lines(30, "x"), "", 128 + SIGTERM, 2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    dir.write("named.txt", test.file);
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({"named.txt"}, dir.path()));
+    ASSERT_TRUE(terminal.waitForPrompt());
+    if (test.key.empty()) {
+      terminal.signal(SIGTERM);
+    } else {
+      terminal.press(test.key);
+    }
+    EXPECT_EQ(terminal.waitExit(), test.status);
+    const std::string& output = terminal.output();
+    WindowNamesShown names = WindowNamesShown::after(output);
+    EXPECT_EQ(names.title, "user title");
+    EXPECT_EQ(names.icon, "user icon");
+    EXPECT_EQ(names.titles.size(), 1u);
+    EXPECT_EQ(names.icons.size(), 1u);
+    int pushes = 0;
+    for (const char* push : {"\x1b[22;0t", "\x1b[22;1t", "\x1b[22;2t"}) {
+      for (size_t at = output.find(push); at != std::string::npos; at = output.find(push, at + 1)) ++pushes;
+    }
+    EXPECT_EQ(pushes, test.pushes);
+  }
+}
+
 // A screen too large for the memory there is: the model of it cannot be
 // had, and GLIMMERA says so and shows the files all the same, its prompt
 // leaving its row blank and the cursor where it was; art goes to the
