@@ -7,6 +7,7 @@
 // disagreement is a crash. The input's end is read as a record would be,
 // whole and from its last bytes only, which must agree. The bytes are also
 // laid out as art on a screen of its own width and drawn onto the terminal.
+// The scan for changes of the window's names must stay within the bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,26 @@ bool checkUtf8Both(const uint8_t* data, size_t size) {
   singleValid = singleValid && single.complete();
   if (wholeValid != singleValid) abort();
   return wholeValid;
+}
+
+// Each change of the window's names that the scan finds begins at an ESC
+// within the bytes, and a cut holds back no more than a sequence's start.
+void checkTitleScan(const uint8_t* data, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  size_t from = 0;
+  while (from < size) {
+    size_t at = 0;
+    uint8_t changes = 0;
+    TitleScan scan = findTitleChange(bytes + from, size - from, at, changes);
+    if (scan == TitleScan::kNone) return;
+    if (at >= size - from || bytes[from + at] != 27) abort();
+    if (scan == TitleScan::kCut) {
+      if (size - from - at > kMaxTitleDigits + 2) abort();
+      return;
+    }
+    if (changes == 0 || (changes & ~(kIconName | kWindowTitle)) != 0) abort();
+    from += at + 2;
+  }
 }
 
 // The end of the input read whole and from its last bytes only must agree,
@@ -126,6 +147,7 @@ class ModelTerminal : public PagerOutput, public PagerPrompt {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkTrailer(data, size);
+  checkTitleScan(data, size);
   if (size == 0) return 0;
   uint8_t choice = data[0];
   bool utf8 = (choice & 1) != 0;
