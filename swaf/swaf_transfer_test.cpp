@@ -186,7 +186,7 @@ class SwafTransferTest : public ::testing::Test {
   static std::string currentDrive() { return programsUnderWine() ? "Z:" : "C:"; }
   static std::string mediumDrive() { return programsUnderWine() ? "Z:" : "A:"; }
   static std::string onMediumShown(const std::string& name) {
-    return (programsUnderWine() ? "Z:A/" : "A:") + name;
+    return (programsUnderWine() ? "Z:A\\" : "A:") + name;
   }
   static std::string insertDisk(int disk) {
     return "Insert disk " + std::to_string(disk) + " in " + mediumDrive() + " and press any key : ";
