@@ -137,9 +137,10 @@ int FileSearch::search(const char* subdirectory) {
     if (chain_.start((prefix + below).c_str()) != 0) return 0;
     return walk(below);
   } catch (const std::bad_alloc&) {
-    fputs(kTooManyFilenames, stderr);
-    return -1;
   }
+  // Said outside the handler: the walk's memory is free again by then.
+  sayGivingUp(kTooManyFilenames);
+  return -1;
 }
 
 // The walk keeps its own stack of the directories on the way down, so that
@@ -291,4 +292,9 @@ void FileSearch::reportDirectory(const std::string& below) {
 void FileSearch::sayDirectoryFailure(const char* shown) {
   fflush(stdout);
   reportFailure(stderr, shown);
+}
+
+void FileSearch::sayGivingUp(const char* text) {
+  fflush(stdout);
+  fputs(text, stderr);
 }

@@ -101,6 +101,11 @@ class FileSearch {
   // what standard output holds. A program that keeps a model of its screen
   // says it there its own way.
   virtual void sayDirectoryFailure(const char* shown);
+  // Says why the search gives up (`text`, a whole line: the names on the way
+  // down did not fit in memory): on standard error, behind what standard
+  // output holds. The memory the walk held is given back first. A program
+  // that keeps a model of its screen says it there its own way.
+  virtual void sayGivingUp(const char* text);
 
  private:
   int walk(std::string& below);

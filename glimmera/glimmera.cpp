@@ -110,8 +110,11 @@ class GlimmeraViewer {
   // the clear does not wipe it: it then stands at the top, above the input.
   void report(const char* name) {
     noteFailure();
-    std::string line =
-        std::string(errorText(currentError())) + " \"" + shownName(name, stderr) + "\"\n";
+    say(std::string(errorText(currentError())) + " \"" + shownName(name, stderr) + "\"\n");
+  }
+
+  // Any line of GLIMMERA's own on standard error, a failure line's way.
+  void say(const std::string& line) {
     if (!cleared_ && screen_.showsStandardError()) {
       heldFailures_ += line;
       return;
@@ -142,7 +145,7 @@ class GlimmeraViewer {
   // Said on standard error, since standard output is the file in question.
   void reportInputIsOutput(const char* name) {
     noteFailure();
-    fprintf(stderr, "%s \"%s\"\n", glimmera_text::kInputIsOutput, shownName(name, stderr).c_str());
+    say(std::string(glimmera_text::kInputIsOutput) + " \"" + shownName(name, stderr) + "\"\n");
   }
 
   GlimmeraScreen screen_;
@@ -167,8 +170,10 @@ class GlimmeraSearch : public FileSearch {
   }
 
  protected:
-  // A directory the search cannot read is a failure line like any other.
+  // A directory the search cannot read is a failure line like any other,
+  // and so is the line that says why the search gives up.
   void sayDirectoryFailure(const char* shown) override { viewer_.report(shown); }
+  void sayGivingUp(const char* text) override { viewer_.say(text); }
 
  private:
   GlimmeraViewer& viewer_;

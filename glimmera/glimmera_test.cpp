@@ -90,6 +90,8 @@ class GlimmeraTerminal {
 
   int waitExit() { return pty_.waitExit(); }
 
+  pid_t pid() const { return pty_.pid(); }
+
   bool signal(int number) { return pty_.sendSignal(number); }
 
   // Answers every prompt with a space until the program ends, noting at each
@@ -495,6 +497,49 @@ TEST(GlimmeraTerminalTest, FailureLinesGoWhereStandardErrorGoes) {
   EXPECT_EQ(screen.rowText(2), padded("b text"));
   EXPECT_EQ(screen.cursor().row, 3);
   EXPECT_EQ(screen.cursor().column, 0);
+}
+
+// The memory a process has mapped (what `ulimit -v` limits), in KiB; 0 when
+// it cannot be read.
+long mappedKiB(pid_t pid) {
+  std::string status = TempDir::read("/proc/" + std::to_string(pid) + "/status");
+  size_t at = status.find("VmSize:");
+  return at == std::string::npos ? 0 : std::stol(status.substr(at + 7));
+}
+
+// A search whose directory names do not fit in the memory left gives up
+// with a line of its own, which is a failure line like the others: before
+// anything is shown it waits with them and comes in the order of the command
+// line. The limit is what GLIMMERA maps at a prompt and one MiB more, which
+// the names of the subdirectories exceed.
+TEST(GlimmeraTerminalTest, ASearchThatGivesUpSaysSoInTurnWithTheFailureLines) {
+  if (kAddressSanitizer) GTEST_SKIP() << "a memory limit leaves the address sanitizer no room";
+  TempDir dir;
+  dir.write("small.txt", "small\n");
+  ASSERT_EQ(mkdir(dir.file("none").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("big").c_str(), 0755), 0);
+  for (int i = 0; i < 8000; ++i) {
+    std::string name = "big/" + std::to_string(100000 + i) + std::string(194, 'd');
+    ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0) << name;
+  }
+  long mapped = 0;
+  {
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({"small.txt"}, dir.path()));
+    ASSERT_TRUE(terminal.waitForPrompt());
+    mapped = mappedKiB(terminal.pid());
+    terminal.press(" ");
+    EXPECT_EQ(terminal.waitExit(), 0);
+  }
+  ASSERT_GT(mapped, 0);
+  GlimmeraTerminal terminal;
+  ASSERT_TRUE(terminal.start({"none/nothere.ans", "/s", "big/*.x"}, dir.path(),
+                             "ulimit -v " + std::to_string(mapped + 1024) + " && exec \"$0\" \"$@\""));
+  EXPECT_EQ(terminal.waitExit(), 1);
+  const ScreenModel& screen = terminal.screen();
+  EXPECT_EQ(screen.rowText(0), padded("File not found \"none/nothere.ans\""));
+  EXPECT_EQ(screen.rowText(1), padded("Too many filenames; try without -s, or lower down the tree."));
+  EXPECT_EQ(screen.cursor().row, 2);
 }
 
 // A terminal beside the one the program runs at (another window), for
@@ -1397,13 +1442,7 @@ TEST(GlimmeraTerminalTest, TheUsersWindowNamesComeBackAfterAFileSetsItsOwn) {
 // terminal as it is. (The sanitizers' own reservations do not fit such a
 // limit.)
 TEST(GlimmeraTerminalTest, AScreenTooLargeForTheMemoryLeftIsShownWithoutItsModel) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a memory limit leaves the address sanitizer no room";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "a memory limit leaves the address sanitizer no room";
-#endif
-#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "a memory limit leaves the address sanitizer no room";
   TempDir dir;
   dir.write("text.txt", "plain text\n");
   dir.write("art.ans", "\x1b[1;31m\xdb\xb2 art\x1b[0m\r\n");

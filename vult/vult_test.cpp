@@ -63,18 +63,6 @@ std::vector<std::string> listedLines(const std::string& text) {
 
 using Lines = std::vector<std::string>;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 TEST(VultTest, DefaultOrderIsTypeThenName) {
   TempDir dir;
   for (const char* name : {"readme", "m.txt", "z.bat", "b.exe", "x.btm", "y.cmd", "a.com", ".hidden"}) {

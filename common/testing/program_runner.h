@@ -20,6 +20,20 @@ bool programsUnderWine();
 // runner where there is one.
 std::vector<std::string> programCommand(const std::string& program);
 
+// True when the tests are built with the address sanitizer, whose own
+// reservations fit under no memory limit: tests that set one skip.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct ProgramResult {
   std::string out;    // standard output
   std::string err;    // standard error
