@@ -58,6 +58,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The end of a wait. Under wine every write of the program passes through
+// wine's console and its server, a character at a time where the runtime
+// writes so: on a loaded machine with two cores a screenful took over ten
+// seconds. There the waits allow three times as long.
+Clock::time_point deadlineIn(int timeoutMs) {
+  const int64_t allowed = programsUnderWine() ? 3 * int64_t{timeoutMs} : timeoutMs;
+  return Clock::now() + std::chrono::milliseconds(allowed);
+}
+
 int millisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -225,7 +234,7 @@ bool PtyDriver::start(const std::string& program, const std::vector<std::string>
 bool PtyDriver::type(const std::string& bytes) {
   if (master_ < 0) return false;
   size_t done = 0;
-  auto deadline = Clock::now() + std::chrono::milliseconds(kDefaultTimeoutMs);
+  auto deadline = deadlineIn(kDefaultTimeoutMs);
   while (done < bytes.size()) {
     ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
@@ -333,7 +342,7 @@ std::string PtyDriver::unread() const {
 }
 
 bool PtyDriver::waitFor(const std::string& text, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = deadlineIn(timeoutMs);
   for (;;) {
     if (showsScreen()) {
       if (findShown(text)) return true;
@@ -348,7 +357,7 @@ bool PtyDriver::waitFor(const std::string& text, int timeoutMs) {
 }
 
 bool PtyDriver::waitUntil(const std::function<bool(const std::string&)>& shown, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = deadlineIn(timeoutMs);
   for (;;) {
     if (shown(output())) return true;
     int left = millisecondsLeft(deadline);
@@ -358,7 +367,7 @@ bool PtyDriver::waitUntil(const std::function<bool(const std::string&)>& shown, 
 }
 
 std::string PtyDriver::readUntilQuiet(int quietMs, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = deadlineIn(timeoutMs);
   while (!closed_) {
     int left = millisecondsLeft(deadline);
     if (left == 0 || !readSome(std::min(quietMs, left))) break;
@@ -393,7 +402,7 @@ bool PtyDriver::reap(bool wait) {
 
 int PtyDriver::waitExit(int timeoutMs) {
   if (pid_ <= 0) return -1;
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = deadlineIn(timeoutMs);
   while (!reap(false)) {
     int left = millisecondsLeft(deadline);
     if (left == 0) return -1;
@@ -418,7 +427,7 @@ bool PtyDriver::terminalMode(termios& mode) const {
 }
 
 bool PtyDriver::waitForKeyMode(int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = deadlineIn(timeoutMs);
   termios mode{};
   while (terminalMode(mode) && (mode.c_lflag & (ICANON | ECHO)) != 0) {
     int left = millisecondsLeft(deadline);

@@ -52,7 +52,8 @@ struct PtyOptions {
 class PtyDriver {
  public:
   // How long the waiting calls wait by default: long enough for a loaded CI
-  // machine running the sanitizer build.
+  // machine running the sanitizer build. Under wine every wait, this one or
+  // one given, lasts three times as long.
   static constexpr int kDefaultTimeoutMs = 10000;
 
   PtyDriver();
