@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -91,6 +92,8 @@ class GlimmeraTerminal {
   int waitExit() { return pty_.waitExit(); }
 
   pid_t pid() const { return pty_.pid(); }
+
+  PtyDriver& driver() { return pty_; }
 
   bool signal(int number) { return pty_.sendSignal(number); }
 
@@ -1433,6 +1436,74 @@ TEST(GlimmeraTerminalTest, TheUsersWindowNamesComeBackAfterAFileSetsItsOwn) {
       for (size_t at = output.find(push); at != std::string::npos; at = output.find(push, at + 1)) ++pushes;
     }
     EXPECT_EQ(pushes, test.pushes);
+  }
+}
+
+// Waits until the terminal is back in line mode (canonical input), as a
+// program leaves it when it stops.
+bool waitForLineMode(PtyDriver& pty) {
+  for (int tries = 0; tries < 500; ++tries) {
+    termios mode{};
+    if (pty.terminalMode(mode) && (mode.c_lflag & ICANON) != 0) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+// Ctrl-Z at a prompt, under a shell with job control (the program's group
+// must have a parent in another group of its session, or the kernel drops
+// the stop): the window gets its own names back and the modes the file
+// switched on are switched off before GLIMMERA stops, and the terminal is
+// in line mode for the shell. After `fg` it takes its keys again and goes
+// on; the modes stay off, nothing is given back a second time, and a name
+// the file sets after that is pushed and popped anew.
+TEST(GlimmeraTerminalTest, CtrlZGivesTheTerminalBackAndFgGoesOn) {
+  TempDir dir;
+  ArtRecord record;
+  record.title = "Dusk";
+  struct Case {
+    const char* name;
+    std::string file;
+    int pushes;  // of the title, over the whole run
+  };
+  const Case cases[] = {
+      {"a text that names the window twice",
+       "\x1b]2;Before\x07\x1b[?25l" + lines(25, "x") + "\x1b]2;After\x07" + "end\n", 2},
+      {"a picture with a record", lines(25, "row") + "\x1a" + record.bytes(), 1},
+  };
+  const std::string pop = "\x1b[23;2t";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    dir.write("shown.ans", test.file);
+    GlimmeraTerminal terminal;
+    ASSERT_TRUE(terminal.start({"shown.ans"}, dir.path(), "set -m; \"$0\" \"$@\"; read line; fg"));
+    ASSERT_TRUE(terminal.waitForPrompt());
+    PtyDriver& pty = terminal.driver();
+    ASSERT_TRUE(pty.type("\x1a"));  // Ctrl-Z
+    ASSERT_TRUE(pty.waitUntil([&](const std::string& output) { return output.find(pop) != std::string::npos; }));
+    ASSERT_TRUE(waitForLineMode(pty));
+    size_t stopped = terminal.output().size();
+    WindowNamesShown names = WindowNamesShown::after(terminal.output());
+    EXPECT_EQ(names.title, "user title");
+    EXPECT_EQ(names.titles.size(), 1u);
+    EXPECT_TRUE(LeftModes::after(terminal.output()).cursorVisible);
+
+    ASSERT_TRUE(pty.type("\n"));  // the shell's `read`, then `fg`
+    ASSERT_TRUE(pty.waitForKeyMode());
+    terminal.press(" ");
+    EXPECT_EQ(terminal.answerPrompts(1), 0);
+    const std::string& output = terminal.output();
+    names = WindowNamesShown::after(output);
+    EXPECT_EQ(names.title, "user title");
+    EXPECT_EQ(names.titles.size(), 1u);
+    EXPECT_EQ(output.find("\x1b[?25h", stopped), std::string::npos);  // the modes stay off
+    size_t pushes = 0;
+    for (size_t at = output.find("\x1b[22;2t"); at != std::string::npos; at = output.find("\x1b[22;2t", at + 1)) {
+      ++pushes;
+    }
+    EXPECT_EQ(pushes, static_cast<size_t>(test.pushes));
+    // A pop after the stop only for a name pushed after it.
+    EXPECT_EQ(output.find(pop, stopped) != std::string::npos, test.pushes == 2);
   }
 }
 
