@@ -740,7 +740,8 @@ bool GlimmeraScreen::ask() {
   sendDirect(ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) + text +
              ScreenModel::selectPen(ScreenPen{}));
   if (!model_->usable()) return askWithoutModel(text);
-  int key = readKey();
+  int key;
+  while ((key = readKeyOrContinued()) == kContinuedAfterStop) redrawScreen();
   std::string restore = model_->redraw(saved, cursor, pen);
   if (wrapPending_ && !art_ && columns_ == model_->columns() && cursor.column == columns_ - 1) {
     // Moving the cursor back has cancelled the wrap that the next character
@@ -749,6 +750,17 @@ bool GlimmeraScreen::ask() {
   }
   sendDirect(restore);
   return key != kKeyEscape;
+}
+
+// After a stop (Ctrl-Z, then fg) the shell has written on the screen and
+// scrolled it: the whole screen is drawn again from the model, the prompt
+// with it, and the cursor and colours put back.
+void GlimmeraScreen::redrawScreen() {
+  std::string out;
+  int width = std::min(columns_, model_->columns());
+  for (int row = 0; row < model_->rows(); ++row) out += model_->draw(model_->save(row, 0, width));
+  out += ScreenModel::moveCursor(model_->cursor()) + ScreenModel::selectPen(model_->pen());
+  consoleWriteRaw(out.data(), out.size());
 }
 
 // Without a model nothing can be drawn again: the terminal keeps the cursor

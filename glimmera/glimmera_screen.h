@@ -244,6 +244,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   void show(const char* bytes, size_t length);
   void drawArt();
   bool askWithoutModel(const std::string& text);
+  void redrawScreen();
   void startArt(const SauceTrailer& trailer);
   void writeCoded(const char* bytes, size_t length);  // in the input's coding
 

@@ -1455,8 +1455,9 @@ bool waitForLineMode(PtyDriver& pty) {
 // the stop): the window gets its own names back and the modes the file
 // switched on are switched off before GLIMMERA stops, and the terminal is
 // in line mode for the shell. After `fg` it takes its keys again and goes
-// on; the modes stay off, nothing is given back a second time, and a name
-// the file sets after that is pushed and popped anew.
+// on, the screen drawn again over what the shell wrote on it; the modes stay
+// off, nothing is given back a second time, and a name the file sets after
+// that is pushed and popped anew.
 TEST(GlimmeraTerminalTest, CtrlZGivesTheTerminalBackAndFgGoesOn) {
   TempDir dir;
   ArtRecord record;
@@ -1478,6 +1479,13 @@ TEST(GlimmeraTerminalTest, CtrlZGivesTheTerminalBackAndFgGoesOn) {
     GlimmeraTerminal terminal;
     ASSERT_TRUE(terminal.start({"shown.ans"}, dir.path(), "set -m; \"$0\" \"$@\"; read line; fg"));
     ASSERT_TRUE(terminal.waitForPrompt());
+    auto rows = [](const ScreenModel& screen) {
+      std::vector<std::string> shown;
+      for (int row = 0; row < screen.rows(); ++row) shown.push_back(screen.rowText(row));
+      return shown;
+    };
+    const std::vector<std::string> before = rows(terminal.screen());
+    const ScreenPosition cursorBefore = terminal.screen().cursor();
     PtyDriver& pty = terminal.driver();
     ASSERT_TRUE(pty.type("\x1a"));  // Ctrl-Z
     ASSERT_TRUE(pty.waitUntil([&](const std::string& output) { return output.find(pop) != std::string::npos; }));
@@ -1489,7 +1497,11 @@ TEST(GlimmeraTerminalTest, CtrlZGivesTheTerminalBackAndFgGoesOn) {
     EXPECT_TRUE(LeftModes::after(terminal.output()).cursorVisible);
 
     ASSERT_TRUE(pty.type("\n"));  // the shell's `read`, then `fg`
-    ASSERT_TRUE(pty.waitForKeyMode());
+    // The screen is drawn again as it was, over what the shell wrote there.
+    ASSERT_TRUE(terminal.waitForPrompt());
+    pty.readUntilQuiet(100);
+    EXPECT_EQ(rows(terminal.screen()), before);
+    EXPECT_EQ(terminal.screen().cursor(), cursorBefore);
     terminal.press(" ");
     EXPECT_EQ(terminal.answerPrompts(1), 0);
     const std::string& output = terminal.output();

@@ -30,6 +30,18 @@ constexpr int kKeyFunction = 0;     // first code of a function key
 // kNoKeyboard when there is no keyboard.
 int readKey();
 
+// readKeyOrContinued() result: the program was stopped (Ctrl-Z) and went on
+// (fg) while it waited for the key, or since it last asked.
+constexpr int kContinuedAfterStop = -2;
+
+// As readKey(), but returns kContinuedAfterStop, once, when the program went
+// on after a stop since the last call or while it waited: others (the
+// shell) may have written on the screen meanwhile, and a program that keeps
+// its own model of the screen draws it again before it waits anew. The key
+// mode is taken again by then. Where programs are never stopped (Windows)
+// it is readKey().
+int readKeyOrContinued();
+
 // True when a key (or the second code of a two-code key) is waiting.
 bool keyWaiting();
 

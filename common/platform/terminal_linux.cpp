@@ -31,6 +31,10 @@ int ttyFd = -2;               // -2: not tried yet, -1: there is none
 bool keyboardGone = false;    // the terminal hung up or cannot be read
 struct termios savedMode;
 volatile sig_atomic_t rawModeActive = 0;
+// The program went on after a stop; readKeyOrContinued() tells its caller.
+volatile sig_atomic_t continuedAfterStop = 0;
+// A wait for a key ends when the program goes on after a stop.
+bool wakeOnContinue = false;
 
 int terminalFd() {
   if (ttyFd == -2) ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -63,6 +67,7 @@ void installSignal(int signalNumber, void (*handler)(int)) {
 
 void retakeKeyModeOnContinue(int) {
   if (rawModeActive == 0 && ttyFd >= 0) applyKeyMode();
+  continuedAfterStop = 1;
   installSignal(SIGTSTP, restoreOnSignal);
 }
 
@@ -192,7 +197,10 @@ bool readMore(int timeoutMs) {
   struct pollfd poller = {ttyFd, POLLIN, 0};
   for (;;) {
     int ready = poll(&poller, 1, timeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 && errno == EINTR) {
+      if (timeoutMs < 0 && wakeOnContinue && continuedAfterStop != 0) return false;
+      continue;
+    }
     if (ready <= 0) return false;
     char buffer[64];
     ssize_t count = read(ttyFd, buffer, sizeof buffer);
@@ -406,6 +414,21 @@ int readKey() {
   int code = pending.front();
   pending.pop_front();
   return code;
+}
+
+int readKeyOrContinued() {
+  auto takeContinue = [] {
+    if (continuedAfterStop == 0) return false;
+    continuedAfterStop = 0;
+    return true;
+  };
+  if (takeContinue()) return kContinuedAfterStop;
+  wakeOnContinue = true;
+  int key = readKey();
+  wakeOnContinue = false;
+  // The wait gave up without a key and with the terminal still there.
+  if (key == kNoKeyboard && takeContinue()) return kContinuedAfterStop;
+  return key;
 }
 
 bool keyWaiting() {

@@ -205,6 +205,9 @@ int readKey() {
   return code;
 }
 
+// No program is stopped and continued by its console.
+int readKeyOrContinued() { return readKey(); }
+
 bool keyWaiting() {
   if (!pending.empty()) return true;
   if (!enterKeyMode()) return false;
