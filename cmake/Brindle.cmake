@@ -44,6 +44,15 @@ function(brindle_add_tests target)
   endif()
 endfunction()
 
+# On Windows a program starts in the host's own entry (its arguments in
+# UTF-8, binary standard streams, the console's control events taken), which
+# then calls its main(); elsewhere main() is the entry.
+function(brindle_host_start target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -Wl,--wrap=main)
+  endif()
+endfunction()
+
 # One folder of the suite: every .cpp that is neither a test (*_test.cpp) nor a
 # program's entry (<program>.cpp) goes into the folder's library, which the
 # programs and the folder's tests link.
@@ -86,11 +95,7 @@ function(brindle_folder)
     list(APPEND programs ${program})
     add_executable(${program} ${CMAKE_CURRENT_SOURCE_DIR}/${program}.cpp)
     target_link_libraries(${program} PRIVATE ${library})
-    if(WIN32)
-      # The program starts in the host's own entry (its arguments in UTF-8,
-      # binary standard streams), which then calls its main().
-      target_link_options(${program} PRIVATE -Wl,--wrap=main)
-    endif()
+    brindle_host_start(${program})
     if(BRINDLE_STATIC_RUNTIME)
       # Only the C library is left for the loader (see the top CMakeLists.txt);
       # --as-needed drops libm, which the programs do not call.

@@ -818,9 +818,9 @@ TEST_F(SwafTransferTest, SignalsInQuickSuccessionAtTheDiskPromptLeaveNothingBehi
       }
       const int status = pty.waitExit();
       // Whichever signal ended it, the program ended by a signal. Under wine
-      // the console's own handler ends it, with a status of wine's choosing.
+      // its console's Ctrl-C ends it, with Windows' status for that.
       if (programsUnderWine()) {
-        EXPECT_NE(status, -1) << "Ctrl-C did not end the program\n" << pty.output();
+        EXPECT_EQ(status, kWineStatusAfterCtrlC) << pty.output();
       } else if (c.status > 0) {
         EXPECT_EQ(status, c.status) << pty.output();
       } else {

@@ -63,6 +63,11 @@ time_t timeFromFileTime(LARGE_INTEGER time);
 // The handle under a C stream.
 HANDLE streamHandle(FILE* stream);
 
+// Makes Ctrl-C, Ctrl-Break and the console's other control events end the
+// program with a failure status, after every console control handler added
+// later has run. Called first thing at the program's start.
+void takeConsoleEvents();
+
 // Sets the console to take UTF-8 while the program runs, when standard
 // output or error goes to it (its own code page comes back on the way out).
 void prepareConsoleOutput();

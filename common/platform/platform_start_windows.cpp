@@ -15,9 +15,11 @@
 // arguments as the user typed them, in UTF-8, where the C runtime gives them
 // in the ANSI code page ('?' for what it cannot show), and standard input,
 // output and error without the runtime's CR LF translation, so that the
-// bytes written are the bytes the programs mean.
+// bytes written are the bytes the programs mean; and a Ctrl-C ends it with
+// a failure status once everything that must be put right is.
 extern "C" int __real_main(int argc, char** argv, char** envp);
 extern "C" int __wrap_main(int argc, char** argv, char** envp) {
+  takeConsoleEvents();
   _fmode = _O_BINARY;
   for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
   prepareConsoleOutput();

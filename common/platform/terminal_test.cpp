@@ -192,9 +192,10 @@ TEST(KeyboardTest, CtrlCInterruptsAndRestores) {
   const int status = pty.waitExit();
   if (programsUnderWine()) {
     // Ctrl-C reaches a Windows program as its console's control event, which
-    // restores the console's modes and ends it; the console (and its modes)
-    // goes with its last program, so only the end can be seen.
-    EXPECT_NE(status, -1) << "Ctrl-C did not end the program";
+    // restores the console's modes and ends it with a failure status; the
+    // console (and its modes) goes with its last program, so only the end
+    // can be seen.
+    EXPECT_EQ(status, kWineStatusAfterCtrlC);
     return;
   }
   EXPECT_EQ(status, 128 + SIGINT);

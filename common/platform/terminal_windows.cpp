@@ -49,7 +49,18 @@ HANDLE openConsole(const wchar_t* name) {
 
 BOOL WINAPI restoreOnConsoleEnd(DWORD) {
   restoreTerminal();
-  return FALSE;  // the next handler, or the system, ends the program
+  return FALSE;  // the next handler ends the program
+}
+
+// The program's last console control handler (taken at its start, so called
+// after every handler added later: the modes restored, a half-written file
+// marked for deletion). Ctrl-C, Ctrl-Break, a closed console, a logoff or a
+// shutdown ends the program with the status Windows gives a program that its
+// console ended, a failure to any caller; left to the host, wine ends it on
+// Ctrl-C with status 0, which a script would take for success.
+BOOL WINAPI endOnConsoleEvent(DWORD) {
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 void takeConsoleEnd() {
@@ -196,6 +207,8 @@ bool readMore(DWORD timeoutMs) {
 }  // namespace
 
 // ---------------------------------------------------------------- keyboard
+
+void takeConsoleEvents() { SetConsoleCtrlHandler(endOnConsoleEvent, TRUE); }
 
 int readKey() {
   if (!enterKeyMode()) return kNoKeyboard;

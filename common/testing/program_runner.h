@@ -16,6 +16,11 @@ std::string programPath(const std::string& program);
 // tests whose expectations differ by host ask this once.
 bool programsUnderWine();
 
+// The exit status that wine64 gives the Linux side for a Windows program that
+// Ctrl-C ended: the low byte of the status Windows gives it
+// (STATUS_CONTROL_C_EXIT, 0xC000013A).
+constexpr int kWineStatusAfterCtrlC = 0xC000013A & 0xFF;
+
 // The command that runs the suite's `program`: its path, preceded by the
 // runner where there is one.
 std::vector<std::string> programCommand(const std::string& program);
