@@ -46,10 +46,14 @@ endfunction()
 
 # On Windows a program starts in the host's own entry (its arguments in
 # UTF-8, binary standard streams, the console's control events taken), which
-# then calls its main(); elsewhere main() is the entry.
+# then calls its main(); and the C library's writing calls come first to the
+# host, which writes standard output and error on the console as whole text.
+# Elsewhere main() is the entry and the C library writes everything.
 function(brindle_host_start target)
   if(WIN32)
-    target_link_options(${target} PRIVATE -Wl,--wrap=main)
+    target_link_options(${target} PRIVATE -Wl,--wrap=main
+                        -Wl,--wrap=__mingw_vfprintf,--wrap=fputs,--wrap=puts,--wrap=fputc,--wrap=putc
+                        -Wl,--wrap=putchar,--wrap=fwrite,--wrap=fflush)
   endif()
 endfunction()
 

@@ -142,10 +142,11 @@ TEST(VultPagerTest, EveryRowOfWrappedLinesIsOnTheScreenAtSomePrompt) {
   // wrap. A name that fits a page must stand whole on some screen the user
   // saw; a longer one (on 30 columns, where the prompt itself takes two
   // rows) must have each of its rows seen. Letters in no repeating order
-  // keep every row of a name distinct.
-  if (programsUnderWine()) {
-    GTEST_SKIP() << "wine's console takes UTF-8 only in whole writes, and the runtime writes names a byte at a time";
-  }
+  // keep every row of a name distinct. Wine's console gives a wide character
+  // one cell where the terminal (and the Windows console) gives it two, and
+  // so draws rows other than the terminal shows: under wine the names beyond
+  // ASCII hold letters one column wide.
+  const std::string beyondAscii = programsUnderWine() ? "\u00e4\u00f6\u0398" : "\u65E5\u672C\u8A9E";
   TempDir dir;
   std::vector<std::string> names;
   unsigned letter = 7;
@@ -155,7 +156,7 @@ TEST(VultPagerTest, EveryRowOfWrappedLinesIsOnTheScreenAtSomePrompt) {
     const size_t lengths[] = {5, 57, 60, 61, 130, 200, 250};
     std::string name = prefix;
     while (name.size() < lengths[i % 7]) name += static_cast<char>('a' + (letter = letter * 1103515245 + 12345) / 65536 % 26);
-    if (i % 9 == 4) name = prefix + std::string("\u65E5\u672C\u8A9E") + std::string(i, 'w');
+    if (i % 9 == 4) name = prefix + beyondAscii + std::string(i, 'w');
     names.push_back(name);
     dir.write(name, "");
   }

@@ -28,14 +28,15 @@ int _dowildcard = 0;
 
 // ---------------------------------------------------------------- text
 
-std::wstring wideFromUtf8(const char* text) {
-  const int length = static_cast<int>(strlen(text));
+std::wstring wideFromUtf8(const char* text, size_t length) {
   if (length == 0) return std::wstring();
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0);
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
   std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, length, wide.data(), size);
+  MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide.data(), size);
   return wide;
 }
+
+std::wstring wideFromUtf8(const char* text) { return wideFromUtf8(text, strlen(text)); }
 
 std::wstring wideFromUtf8(const std::string& text) { return wideFromUtf8(text.c_str()); }
 

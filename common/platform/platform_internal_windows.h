@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <string>
 
-// UTF-8, the suite's own encoding of names, and the system's UTF-16.
+// UTF-8, the suite's own encoding of names, and the system's UTF-16. A name
+// ends at its first NUL; text given with its length (at most 2 GiB) is
+// converted whole, NULs included. Bytes that are not UTF-8 become U+FFFD.
 std::wstring wideFromUtf8(const char* text);
 std::wstring wideFromUtf8(const std::string& text);
+std::wstring wideFromUtf8(const char* text, size_t length);
 std::string utf8FromWide(const wchar_t* text, size_t length);
 std::string utf8FromWide(const std::wstring& text);
 
@@ -62,6 +65,16 @@ time_t timeFromFileTime(LARGE_INTEGER time);
 
 // The handle under a C stream.
 HANDLE streamHandle(FILE* stream);
+
+// Writes UTF-16 text to the console's screen buffer `console`, all of it;
+// false when the console takes no more.
+bool writeConsoleWide(HANDLE console, const wchar_t* text, size_t length);
+
+// Makes standard output and error that are the console hand it, at exit,
+// the start of a character still held for its rest. Called at the program's
+// start; only a program linked with the C library's writing calls wrapped
+// (brindle_host_start) has it, and it is what brings in their wrappers.
+void takeConsoleStreams();
 
 // Makes Ctrl-C, Ctrl-Break and the console's other control events end the
 // program with a failure status, after every console control handler added

@@ -23,6 +23,7 @@ extern "C" int __wrap_main(int argc, char** argv, char** envp) {
   _fmode = _O_BINARY;
   for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
   prepareConsoleOutput();
+  takeConsoleStreams();
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   static std::vector<std::string> texts;

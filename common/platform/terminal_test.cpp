@@ -204,6 +204,23 @@ TEST(KeyboardTest, CtrlCInterruptsAndRestores) {
   EXPECT_NE(after.c_lflag & ICANON, 0u);
 }
 
+// A name beyond ASCII that a program writes to the terminal shows whole,
+// whichever call writes it and however its bytes are cut between calls.
+TEST(ConsoleTextTest, NamesBeyondAsciiShowWhole) {
+  const std::string name = "n\u00e9\u2500\u0398.txt";
+  PtyDriver pty;
+  PtyOptions options = probeTerminal();
+  options.environment = {{"LC_ALL", "C.UTF-8"}};
+  ASSERT_TRUE(pty.start("text_probe", {name}, options)) << pty.error();
+  EXPECT_EQ(pty.waitExit(), 0);
+  ShownLines shown(pty, kProbeRows, kProbeColumns);
+  std::vector<std::string> expected;
+  for (const char* call : {"printf", "stderr", "fputs", "puts", "fputc", "putchar", "fwrite", "putc"}) {
+    expected.push_back(call + (" " + name));
+  }
+  EXPECT_TRUE(shown.waitForLines(expected)) << ::testing::PrintToString(shown.untaken());
+}
+
 TEST(KeyboardTest, WithoutATerminalThereIsNoKeyboard) {
   ProgramResult result = runProgram("key_probe", {});
   EXPECT_EQ(result.out, "ready\nkey -1\n");

@@ -115,14 +115,7 @@ bool enterKeyMode() {
 
 void writeWide(const std::wstring& text) {
   const HANDLE out = outputHandle();
-  if (out == INVALID_HANDLE_VALUE) return;
-  size_t done = 0;
-  while (done < text.size()) {
-    DWORD written = 0;
-    const DWORD piece = static_cast<DWORD>(std::min<size_t>(text.size() - done, 16384));
-    if (!WriteConsoleW(out, text.data() + done, piece, &written, nullptr) || written == 0) return;
-    done += written;
-  }
+  if (out != INVALID_HANDLE_VALUE) writeConsoleWide(out, text.data(), text.size());
 }
 
 // ---------------------------------------------------------------- keys
@@ -208,6 +201,22 @@ bool readMore(DWORD timeoutMs) {
 
 // ---------------------------------------------------------------- keyboard
 
+bool writeConsoleWide(HANDLE console, const wchar_t* text, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    size_t piece = std::min<size_t>(length - done, 16384);
+    // The two halves of a surrogate pair go in the same write, as every
+    // character's code units do.
+    if (piece < length - done && IS_HIGH_SURROGATE(text[done + piece - 1])) --piece;
+    DWORD written = 0;
+    if (!WriteConsoleW(console, text + done, static_cast<DWORD>(piece), &written, nullptr) || written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
 void takeConsoleEvents() { SetConsoleCtrlHandler(endOnConsoleEvent, TRUE); }
 
 int readKey() {
@@ -264,7 +273,7 @@ void consoleWrite(const char* bytes, size_t length) {
     text.append(piece, size);
     return true;
   });
-  writeWide(wideFromUtf8(text));
+  writeWide(wideFromUtf8(text.data(), text.size()));
 }
 
 void consoleWrite(const char* text) { consoleWrite(text, strlen(text)); }
@@ -272,7 +281,7 @@ void consoleWrite(const char* text) { consoleWrite(text, strlen(text)); }
 void consolePutChar(char c) { consoleWrite(&c, 1); }
 
 void consoleWriteRaw(const char* bytes, size_t length) {
-  if (outputHandle() != INVALID_HANDLE_VALUE) writeWide(wideFromUtf8(std::string(bytes, length)));
+  if (outputHandle() != INVALID_HANDLE_VALUE) writeWide(wideFromUtf8(bytes, length));
 }
 
 // The console takes UTF-16 from the programs, which hand it UTF-8.
