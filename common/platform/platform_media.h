@@ -81,7 +81,7 @@ class ReplacementFile {
   static void keepSignalsGuarded();
 
  private:
-  // Closes the new file and deletes it by name, once the program holds it.
+  // Closes the new file and deletes it, once the program holds it.
   void closeAndDelete();
 
   FILE* stream_ = nullptr;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "dos_date_time.h"
 #include "platform/platform.h"
@@ -142,6 +143,12 @@ namespace {
 // deletes it. Every other handler waits until that is done, so a second
 // Ctrl-C never lets the program end while the first one's removal is under
 // way, and the file is removed exactly once.
+//
+// The program, too, acts on the file only through its handle, which it
+// keeps until the file is in place or marked for deletion: the handle
+// shares the file with no one, so until it closes no other program (a
+// virus scanner, an indexer) can open the file and hold it where a deletion
+// by name would fail and leave it behind.
 enum : LONG { kNothingArmed = 0, kArmed = 1, kBusy = 2, kMarkedForDeletion = 3 };
 volatile LONG removalState = kNothingArmed;
 HANDLE removalHandle = INVALID_HANDLE_VALUE;
@@ -150,12 +157,41 @@ LONG takeRemovalFrom(LONG expected) {
   return InterlockedCompareExchange(&removalState, kBusy, expected);
 }
 
+// The open file goes when its last handle closes.
+bool markForDeletion(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Puts the open file in the place of `target` (the system's path) through
+// its own handle: whatever stands there, a file or a link, is replaced as
+// itself. Its hidden bit was for its time beside the target only.
+bool placeOpenFile(HANDLE handle, const std::wstring& target) {
+  FILE_BASIC_INFO basic;
+  if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    basic.FileAttributes = systemAttributesWith(basic.FileAttributes, kAttrArchive);
+    // Zero times leave the file's times as they are.
+    basic.CreationTime.QuadPart = 0;
+    basic.LastAccessTime.QuadPart = 0;
+    basic.LastWriteTime.QuadPart = 0;
+    basic.ChangeTime.QuadPart = 0;
+    SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+  }
+  const size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
+  return SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
 BOOL WINAPI removeOnConsoleEnd(DWORD) {
   for (;;) {
     const LONG was = takeRemovalFrom(kArmed);
     if (was == kArmed) {
-      FILE_DISPOSITION_INFO disposition = {TRUE};
-      SetFileInformationByHandle(removalHandle, FileDispositionInfo, &disposition, sizeof disposition);
+      markForDeletion(removalHandle);
       InterlockedExchange(&removalState, kMarkedForDeletion);
       break;
     }
@@ -272,27 +308,24 @@ bool ReplacementFile::commit() {
     closeAndDelete();
     return false;
   }
-  const bool closed = fclose(stream_) == 0;
-  stream_ = nullptr;
-  std::wstring from;
+  // The new file takes the target's place in one step, before its handle
+  // closes; a file that cannot is deleted through that handle.
   std::wstring to;
-  systemPath(path_.c_str(), from);
-  systemPath(target_.c_str(), to);
-  // The new file takes the target's place in one step; its hidden bit was
-  // for its time beside the target only.
-  const DWORD attributes = GetFileAttributesW(from.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    SetFileAttributesW(from.c_str(), systemAttributesWith(attributes, kAttrArchive));
+  if (fflush(stream_) != 0) {
+    setErrorFromErrno();
+  } else if (systemPath(target_.c_str(), to)) {
+    if (placeOpenFile(streamHandle(stream_), to)) {
+      fclose(stream_);
+      stream_ = nullptr;
+      path_.clear();
+      releaseRemoval();
+      return true;
+    }
+    setErrorFromSystem();
   }
-  if (!closed || !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    if (closed) setErrorFromSystem();
-    closeAndDelete();
-    releaseRemoval();
-    return false;
-  }
-  path_.clear();
+  closeAndDelete();
   releaseRemoval();
-  return true;
+  return false;
 }
 
 void ReplacementFile::discard() {
@@ -303,9 +336,12 @@ void ReplacementFile::discard() {
 }
 
 void ReplacementFile::closeAndDelete() {
+  // Marked through its handle, the file goes as the handle closes, whoever
+  // would open it then; by name only where the system could not mark it.
+  const bool marked = stream_ != nullptr && markForDeletion(streamHandle(stream_));
   if (stream_ != nullptr) fclose(stream_);
   stream_ = nullptr;
-  if (!path_.empty()) {
+  if (!path_.empty() && !marked) {
     std::wstring path;
     if (systemPath(path_.c_str(), path)) DeleteFileW(path.c_str());
   }

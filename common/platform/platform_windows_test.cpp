@@ -1,17 +1,22 @@
 // The Windows host on the real system (under wine in the tests): sharing
 // modes enforced between opens, attributes as stored, error codes, paths
-// longer than the system's short limit, and the search over them.
+// longer than the system's short limit, and the search over them; restored
+// files put in place or removed while other programs try to open them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_internal_windows.h"
+#include "platform/platform_media.h"
 
 namespace {
 
@@ -191,6 +196,113 @@ TEST(WindowsHost, RootedPathsThatExistAreOperands) {
   EXPECT_FALSE(namesHostPath((rooted + "/missing/x").c_str()));
   for (const char* option : {"/s", "/help", "/a-r", "/s\\v"}) EXPECT_FALSE(namesHostPath(option)) << option;
   SetCurrentDirectoryW(saved);
+}
+
+// Another program that opens the hidden file beside a target as soon as it
+// can and holds it, without letting it be deleted, until stopped (a virus
+// scanner or an indexer, say).
+class FileSnatcher {
+ public:
+  explicit FileSnatcher(const std::string& directory)
+      : thread_([this, pattern = std::filesystem::path(directory + "\\.*").wstring()] { run(pattern); }) {}
+  ~FileSnatcher() { stop(); }
+  FileSnatcher(const FileSnatcher&) = delete;
+  FileSnatcher& operator=(const FileSnatcher&) = delete;
+
+  // Once it knows the hidden file's name, it tries to open it again and again.
+  void waitUntilTrying() const {
+    while (!trying_) Sleep(1);
+  }
+  void stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+    held_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  void run(const std::wstring& pattern) {
+    std::wstring name;
+    while (!stopping_ && name.empty()) name = hiddenName(pattern);
+    trying_ = true;
+    while (!stopping_ && held_ == INVALID_HANDLE_VALUE) {
+      held_ = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          0, nullptr);
+    }
+  }
+  static std::wstring hiddenName(const std::wstring& pattern) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return L"";
+    std::wstring name;
+    do {
+      const std::wstring entry = found.cFileName;
+      if (entry != L"." && entry != L"..") name = std::filesystem::path(pattern).replace_filename(entry).wstring();
+    } while (name.empty() && FindNextFileW(search, &found));
+    FindClose(search);
+    return name;
+  }
+
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> trying_{false};
+  HANDLE held_ = INVALID_HANDLE_VALUE;
+  std::thread thread_;
+};
+
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string contentsOf(const std::string& name) {
+  std::string contents;
+  if (FILE* in = openShared(name.c_str(), "rb,dno")) {
+    char buffer[64];
+    contents.assign(buffer, fread(buffer, 1, sizeof buffer, in));
+    fclose(in);
+  }
+  return contents;
+}
+
+// A restored file goes into its target's place, or is deleted when it cannot
+// take it (the target held open by another program), however eagerly
+// another program tries to open it: it never lets one hold it where it
+// would stay behind, or keep it from its place. Many rounds: another
+// program's open comes at a different moment in each.
+TEST(WindowsHost, ARestoredFileIsNeverLeftToAnotherProgram) {
+  struct Case {
+    const char* title;
+    bool targetHeld;
+    const char* result;
+  } cases[] = {{"put in place", false, "new"}, {"cannot replace a held target", true, "old"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WindowsTempDir dir;
+    const std::string target = dir.file("kept.dat", "old");
+    for (int round = 0; round < 30 && !HasFailure(); ++round) {
+      SCOPED_TRACE(round);
+      const HANDLE holder = c.targetHeld ? CreateFileW(std::filesystem::path(target).c_str(), GENERIC_READ,
+                                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
+                                         : INVALID_HANDLE_VALUE;
+      ReplacementFile file;
+      ASSERT_TRUE(file.create(target.c_str()));
+      fputs(c.result, file.stream());
+      FileSnatcher snatcher(dir.path());
+      snatcher.waitUntilTrying();
+      EXPECT_EQ(file.commit(), !c.targetHeld);
+      snatcher.stop();
+      if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+      EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kept.dat"});
+      EXPECT_EQ(contentsOf(target), c.result);
+      uint16_t attributes = 0;
+      EXPECT_EQ(getAttributes(target.c_str(), attributes), 0);
+      EXPECT_FALSE(attributes & kAttrHidden);
+      dir.file("kept.dat", "old");  // the next round replaces the old file again
+    }
+  }
 }
 
 }  // namespace
