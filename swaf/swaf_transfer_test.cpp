@@ -157,8 +157,10 @@ class SwafTransferTest : public ::testing::Test {
     if (options.workingDirectory.empty()) options = ptyOptions();
     std::string limit = capacity == 0 ? "unlimited" : std::to_string(capacity / 512);
     // A Windows program cannot take the signal a write past the limit
-    // raises: under wine the shell ignores it for the program, and wine
-    // reports the short write on the medium as a full disk.
+    // raises: under wine the shell ignores it for the program. Wine then
+    // writes what fits and fails the next write with ERROR_GEN_FAILURE
+    // (31), where a full file system gives ERROR_DISK_FULL (112); PUT takes
+    // either as the end of the medium.
     const std::string ignore = programsUnderWine() ? "trap '' XFSZ && " : "";
     std::vector<std::string> shellArgs = {"-c", ignore + "ulimit -f " + limit + " && exec \"$0\" \"$@\""};
     for (const std::vector<std::string>& words : {programCommand("swaf"), onMedium(args)}) {
@@ -920,8 +922,8 @@ TEST_F(SwafTransferTest, ProgressLinesOnATerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    // Wine reports a write past a restored file's size limit as a general
-    // failure, not as a full disk.
+    // Wine reports a write past a restored file's size limit (EFBIG) as
+    // ERROR_GEN_FAILURE, not as a full disk: GET names a general failure.
     if (programsUnderWine() && c.status != 0) continue;
     if (c.status != 0) takeOut(dir.file("disks/1.swa"), dir.file("A/" + swaName));
     PtyOptions options = ptyOptions();
