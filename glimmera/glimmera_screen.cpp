@@ -538,7 +538,9 @@ std::string titleText(const std::string& caption, bool utf8) {
 
 }  // namespace
 
-GlimmeraScreen::GlimmeraScreen() : GlimmeraScreen(screenSize()) {}
+// The screen is the terminal the files are shown on, standard output's,
+// which need not be the keyboard's.
+GlimmeraScreen::GlimmeraScreen() : GlimmeraScreen(terminalSizeOf(stdout)) {}
 
 GlimmeraScreen::GlimmeraScreen(ScreenSize size)
     : rows_(std::max(size.rows, 1)),
@@ -546,8 +548,8 @@ GlimmeraScreen::GlimmeraScreen(ScreenSize size)
       toTerminal_(streamIsTerminal(stdout)),
       showsStandardError_(toTerminal_ && streamsShareTerminal(stdout, stderr)),
       translates_(cp437NeedsTranslation(stdout)),
-      interactive_(hasKeyboard()),
-      lineFeedReturns_(consoleMapsLineFeed()) {
+      interactive_(hasKeyboard() && toTerminal_ && streamIsKeyboardTerminal(stdout)),
+      lineFeedReturns_(terminalMapsLineFeed(stdout)) {
   // A filter's output is no screen: the model, whose emulator takes longer
   // to set up than a small file takes to copy, is only made for the terminal.
   if (!toTerminal_) return;
@@ -760,7 +762,7 @@ void GlimmeraScreen::redrawScreen() {
   int width = std::min(columns_, model_->columns());
   for (int row = 0; row < model_->rows(); ++row) out += model_->draw(model_->save(row, 0, width));
   out += ScreenModel::moveCursor(model_->cursor()) + ScreenModel::selectPen(model_->pen());
-  consoleWriteRaw(out.data(), out.size());
+  sendRaw(out);
 }
 
 // Without a model nothing can be drawn again: the terminal keeps the cursor
@@ -768,13 +770,12 @@ void GlimmeraScreen::redrawScreen() {
 // blank.
 bool GlimmeraScreen::askWithoutModel(const std::string& text) {
   int bottom = model_->rows() - 1;
-  consoleWriteRaw(kSaveCursor, sizeof kSaveCursor - 1);
-  std::string prompt = ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) +
-                       text + ScreenModel::selectPen(ScreenPen{});
-  consoleWriteRaw(prompt.data(), prompt.size());
+  sendRaw(kSaveCursor);
+  sendRaw(ScreenModel::moveCursor({bottom, 0}) + ScreenModel::selectPen(promptPen()) + text +
+          ScreenModel::selectPen(ScreenPen{}));
   int key = readKey();
   std::string restore = ScreenModel::moveCursor({bottom, 0}) + kEraseLine + kRestoreCursor;
-  consoleWriteRaw(restore.data(), restore.size());
+  sendRaw(restore);
   return key != kKeyEscape;
 }
 
@@ -862,7 +863,13 @@ void GlimmeraScreen::releaseTitleStart() {
 void GlimmeraScreen::sendDirect(const std::string& bytes) {
   clearScreens_.reset();
   model_->feed(bytes);
-  consoleWriteRaw(bytes.data(), bytes.size());
+  sendRaw(bytes);
+}
+
+// Straight to the terminal the files are shown on, ahead of what standard
+// output still holds.
+void GlimmeraScreen::sendRaw(const std::string& bytes) {
+  terminalWriteRaw(stdout, bytes.data(), bytes.size());
 }
 
 void GlimmeraScreen::sendCp437(const char* bytes, size_t length) {

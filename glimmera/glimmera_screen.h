@@ -176,7 +176,8 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   static constexpr const char* kPromptText = glimmera_text::kPromptText;
   static constexpr int kSavedCells = 73;
 
-  // Reads the screen size once, and whether output and keyboard are there.
+  // Reads the size of standard output's terminal once, and whether output
+  // and keyboard are there.
   GlimmeraScreen();
 
   int rows() const { return rows_; }
@@ -239,6 +240,7 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   void pushWindowNames(uint8_t changes);
   void releaseTitleStart();
   void sendDirect(const std::string& bytes);        // to the terminal itself
+  void sendRaw(const std::string& bytes);           // the same, not modelled
   void sendCp437(const char* bytes, size_t length);
   // Bytes of the input, in its coding: to the terminal, or laid out as art.
   void show(const char* bytes, size_t length);
@@ -256,7 +258,10 @@ class GlimmeraScreen : public PagerOutput, public PagerPrompt {
   bool toTerminal_;    // standard output is the terminal: the model follows it
   bool showsStandardError_;
   bool translates_;    // standard output is a UTF-8 terminal
-  bool interactive_;   // there is a keyboard to ask
+  // There is a keyboard to ask at the terminal the files are shown on. A
+  // terminal that is not the keyboard's shows them whole: the one who reads
+  // it cannot answer, and the one at the keyboard would not see the prompt.
+  bool interactive_;
   InputCoding coding_ = InputCoding::kAsIs;
   Utf8Scanner scanner_;
   std::string held_;   // the start of a UTF-8 character not yet complete

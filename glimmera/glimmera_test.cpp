@@ -456,9 +456,12 @@ TEST(GlimmeraTerminalTest, TheScreenIsClearedOnlyBeforeTheFirstFileShown) {
   const Case cases[] = {
       {{"nothere.ans", "real.txt", "real.txt"}, ""},
       {{"nothere.ans", "-", "real.txt"}, "cat real.txt | \"$0\" \"$@\""},
+      // The same terminal by the name of the controlling one: it pages, and
+      // standard error on its /dev/pts name shows on it.
+      {{"nothere.ans", "real.txt", "real.txt"}, "exec \"$0\" \"$@\" >/dev/tty"},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.args[1]);
+    SCOPED_TRACE(test.shellLine);
     GlimmeraTerminal terminal;
     ASSERT_TRUE(terminal.start(test.args, dir.path(), test.shellLine));
     EXPECT_EQ(terminal.answerPrompts(2), 1);
@@ -546,12 +549,16 @@ TEST(GlimmeraTerminalTest, ASearchThatGivesUpSaysSoInTurnWithTheFailureLines) {
 }
 
 // A terminal beside the one the program runs at (another window), for
-// standard error: what reaches it is read at its master side.
+// standard output or error: what reaches it is read at its master side.
 class OtherTerminal {
  public:
-  OtherTerminal() {
+  // Of `rows` x `columns` (0: the system's default).
+  explicit OtherTerminal(int rows = 0, int columns = 0) {
     int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
     path_ = ttyname(slave);
     close(slave);  // the program opens it by its name
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -614,6 +621,40 @@ TEST(GlimmeraTerminalTest, StandardErrorOnAnotherTerminalLeavesThisOnesRowsAlone
     EXPECT_EQ(screen.cursor().row, test.cursorRow);
     EXPECT_EQ(screen.cursor().column, 0);
   }
+}
+
+// Standard output on a terminal that is not the keyboard's (another window,
+// a console from a script): the files are shown there at its own size, art
+// laid out for its width and the window's title set and given back there,
+// and shown whole, with no prompt on either terminal and no key awaited,
+// since whoever reads that screen cannot answer at this keyboard.
+TEST(GlimmeraTerminalTest, StandardOutputOnAnotherTerminalIsShownThereWhole) {
+  TempDir dir;
+  dir.write("lines.txt", lines(30, "a"));
+  ArtRecord record;
+  record.title = "Dusk";
+  dir.write("art.ans", "\xdb picture\r\n\x1a" + record.bytes());
+  OtherTerminal other(12, 70);
+  ASSERT_FALSE(other.path().empty());
+  GlimmeraTerminal terminal;  // the keyboard's: 25 x 80
+  ASSERT_TRUE(terminal.start({"lines.txt", "art.ans"}, dir.path(), "exec \"$0\" \"$@\" >" + other.path()));
+  EXPECT_EQ(terminal.waitExit(), 0);
+  EXPECT_EQ(terminal.output(), "");
+
+  const std::string shown = other.received();
+  EXPECT_EQ(shown.find(kPrompt.substr(0, 20)), std::string::npos);
+  size_t push = shown.find("\x1b[22;2t\x1b]2;Dusk\x1b\\");
+  ASSERT_NE(push, std::string::npos);
+  EXPECT_NE(shown.find("\x1b[23;2t", push), std::string::npos);
+
+  ScreenModel screen(12, 70, true);
+  screen.feed(shown);
+  for (int row = 0; row <= 8; ++row) {
+    EXPECT_EQ(screen.rowText(row), padded("a" + std::to_string(row + 22), 70)) << "row " << row;
+  }
+  EXPECT_EQ(screen.rowText(9), padded("This picture is 80 columns wide; the terminal shows its first 70.", 70));
+  EXPECT_EQ(screen.rowText(10), padded("\u2588 picture", 70));
+  EXPECT_EQ(screen.cursor(), (ScreenPosition{11, 0}));
 }
 
 // A directory that the subdirectory search cannot read is a failure line

@@ -11,17 +11,35 @@
 
 #include "platform/terminal.h"  // consoleWriteRaw, consoleUsesUtf8
 
-// True when the terminal driver turns each line feed written to the terminal
-// into carriage return and line feed (ONLCR), as it usually does.
-bool consoleMapsLineFeed();
+// True when the terminal driver of `stream`, a terminal, turns each line
+// feed written to it into carriage return and line feed (ONLCR), as it
+// usually does; also when that cannot be read.
+bool terminalMapsLineFeed(FILE* stream);
+
+// The size of the terminal under `stream`; 25 x 80 when it is none or its
+// size cannot be read. On Windows the console's.
+ScreenSize terminalSizeOf(FILE* stream);
+
+// True when `stream` is the terminal the keys come from: on Linux the
+// controlling terminal, by whatever name it was opened (/dev/tty, its
+// /dev/pts/N); another terminal (`> /dev/pts/7`, `> /dev/tty2`) is not, nor
+// is any terminal when there is no controlling one. On Windows the
+// program's one console.
+bool streamIsKeyboardTerminal(FILE* stream);
+
+// Writes bytes exactly as given to the terminal under `stream`, at once and
+// past what the stream's buffer holds, with no code page translation: direct
+// output to the screen that the stream shows. On Windows consoleWriteRaw.
+void terminalWriteRaw(FILE* stream, const char* bytes, size_t length);
 
 // True when `stream` is a regular file (which can be read twice and ends).
 bool streamIsRegularFile(FILE* stream);
 
 // True when both streams are terminals and the same one, so that what is
 // written to either appears on one screen: on Linux the same terminal
-// device (standard error sent to another window, `2>/dev/pts/7`, is not);
-// on Windows the program's one console.
+// device, by whatever name it was opened (/dev/tty is the controlling
+// terminal's); standard error sent to another window, `2>/dev/pts/7`, is
+// not; on Windows the program's one console.
 bool streamsShareTerminal(FILE* first, FILE* second);
 
 // Reads from the descriptor under `stream` whatever is there, waiting for at

@@ -13,6 +13,7 @@
 #include <linux/vt.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,11 +23,17 @@
 #include "platform/platform_internal_linux.h"
 #include "platform/terminal.h"
 
-bool consoleMapsLineFeed() {
+bool terminalMapsLineFeed(FILE* stream) {
   struct termios mode;
-  int fd = consoleDescriptor();
-  if (fd < 0 || tcgetattr(fd, &mode) != 0) return true;
+  if (tcgetattr(fileno(stream), &mode) != 0) return true;
   return (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0;
+}
+
+bool streamIsKeyboardTerminal(FILE* stream) {
+  // Only the controlling terminal tells its session; any other terminal
+  // refuses to.
+  pid_t session = tcgetsid(fileno(stream));
+  return session != -1 && session == getsid(0);
 }
 
 bool streamIsRegularFile(FILE* stream) {
@@ -34,14 +41,32 @@ bool streamIsRegularFile(FILE* stream) {
   return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+namespace {
+
+// The device of the terminal under `fd`. /dev/tty (and /dev/console) are
+// devices of their own to stat, standing for another terminal: the kernel
+// names the one behind them.
+bool terminalDevice(int fd, dev_t& device) {
+  unsigned int number = 0;
+  if (ioctl(fd, TIOCGDEV, &number) == 0) {
+    device = makedev(major(number), minor(number));
+    return true;
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  device = status.st_rdev;
+  return true;
+}
+
+}  // namespace
+
 bool streamsShareTerminal(FILE* first, FILE* second) {
   if (!streamIsTerminal(first) || !streamIsTerminal(second)) return false;
   // A terminal opened by another name (/dev/tty, a second open of the same
   // /dev/pts/N) is the same device.
-  struct stat one;
-  struct stat other;
-  return fstat(fileno(first), &one) == 0 && fstat(fileno(second), &other) == 0 &&
-         S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode) && one.st_rdev == other.st_rdev;
+  dev_t one;
+  dev_t other;
+  return terminalDevice(fileno(first), one) && terminalDevice(fileno(second), other) && one == other;
 }
 
 long readAvailable(FILE* stream, char* buffer, size_t size) {

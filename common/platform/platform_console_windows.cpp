@@ -12,7 +12,16 @@
 
 // The console starts a new line at each line feed (as long as no program
 // asks it not to).
-bool consoleMapsLineFeed() { return true; }
+bool terminalMapsLineFeed(FILE*) { return true; }
+
+// The program's one console holds the keyboard and every screen it writes.
+bool streamIsKeyboardTerminal(FILE* stream) { return streamIsTerminal(stream); }
+
+ScreenSize terminalSizeOf(FILE* stream) { return streamIsTerminal(stream) ? screenSize() : ScreenSize{}; }
+
+void terminalWriteRaw(FILE* stream, const char* bytes, size_t length) {
+  if (streamIsTerminal(stream)) consoleWriteRaw(bytes, length);
+}
 
 bool streamIsRegularFile(FILE* stream) {
   const HANDLE handle = streamHandle(stream);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -244,6 +246,60 @@ TEST(StreamsShareTerminalTest, OnlyOneTerminalDeviceIsTheSameTerminal) {
   close(pipeEnds[0]);
   close(master);
   close(otherMaster);
+}
+
+// The keyboard's terminal is the controlling one, by whatever name it was
+// opened: /dev/tty and its own /dev/pts name are one terminal, with one
+// size; another terminal has its own and is no keyboard's. Checked in a
+// child that has a session of its own with the first terminal as its
+// controlling one; its exit status is the number of the first check that
+// failed, counted from 1.
+TEST(StreamsShareTerminalTest, TheControllingTerminalByAnyNameIsTheKeyboards) {
+  int master = -1, slave = -1, otherMaster = -1, otherSlave = -1;
+  struct winsize size = {};
+  size.ws_row = 30;
+  size.ws_col = 100;
+  struct winsize otherSize = {};
+  otherSize.ws_row = 12;
+  otherSize.ws_col = 40;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  ASSERT_EQ(openpty(&otherMaster, &otherSlave, nullptr, nullptr, &otherSize), 0);
+  TempDir dir;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(255);
+    FILE* terminal = fdopen(slave, "w");
+    FILE* byTty = fopen("/dev/tty", "w");
+    FILE* other = fdopen(otherSlave, "w");
+    FILE* file = fopen(dir.file("out").c_str(), "w");
+    if (byTty == nullptr || file == nullptr) _exit(254);
+    auto sizeIs = [](FILE* stream, int rows, int columns) {
+      ScreenSize got = terminalSizeOf(stream);
+      return got.rows == rows && got.columns == columns;
+    };
+    const bool checks[] = {
+        streamIsKeyboardTerminal(terminal),
+        streamIsKeyboardTerminal(byTty),
+        !streamIsKeyboardTerminal(other),
+        !streamIsKeyboardTerminal(file),
+        streamsShareTerminal(terminal, byTty),
+        streamsShareTerminal(byTty, terminal),
+        !streamsShareTerminal(byTty, other),
+        sizeIs(byTty, 30, 100),
+        sizeIs(other, 12, 40),
+        sizeIs(file, 25, 80),
+    };
+    for (size_t i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
+      if (!checks[i]) _exit(static_cast<int>(i) + 1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (int fd : {master, slave, otherMaster, otherSlave}) close(fd);
 }
 
 // On a terminal, C1 controls and bytes that are not valid in the locale's

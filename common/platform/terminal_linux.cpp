@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/terminal.h"
+#include "platform/platform_console.h"
 
 #include "code_page_437.h"
 #include "terminal_modes.h"
@@ -496,15 +497,26 @@ void beep(unsigned hertz, unsigned milliseconds) {
   }
 }
 
-ScreenSize screenSize() {
+namespace {
+
+ScreenSize sizeOfTerminal(int fd) {
   ScreenSize size;
   struct winsize window = {};
-  if (terminalFd() >= 0 && ioctl(ttyFd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 &&
-      window.ws_col > 0) {
+  if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
     size.rows = window.ws_row;
     size.columns = window.ws_col;
   }
   return size;
+}
+
+}  // namespace
+
+ScreenSize screenSize() { return sizeOfTerminal(terminalFd()); }
+
+ScreenSize terminalSizeOf(FILE* stream) { return sizeOfTerminal(fileno(stream)); }
+
+void terminalWriteRaw(FILE* stream, const char* bytes, size_t length) {
+  writeAll(fileno(stream), bytes, length);
 }
 
 // ---------------------------------------------------------------- code page 437
