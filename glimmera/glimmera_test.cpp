@@ -61,15 +61,26 @@ class GlimmeraTerminal {
   // line of /bin/sh instead ("$0" is glimmera), for redirections.
   bool start(const std::vector<std::string>& args, const std::string& directory,
              const std::string& shellLine = "", const std::string& locale = "C.UTF-8") {
+    if (shellLine.empty()) return pty_.start("glimmera", args, terminalOptions(directory, locale));
+    std::vector<std::string> shellArgs = {"-c", shellLine, programPath("glimmera")};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return pty_.start("/bin/sh", shellArgs, terminalOptions(directory, locale));
+  }
+
+  // Runs glimmera with `args` in `directory` as a job of a shell that can
+  // stop it and bring it back (PtyDriver::startAsJob).
+  bool startAsJob(const std::vector<std::string>& args, const std::string& directory) {
+    return pty_.startAsJob("glimmera", args, terminalOptions(directory, "C.UTF-8"));
+  }
+
+  // The terminal of the model's size, the program in `directory`.
+  PtyOptions terminalOptions(const std::string& directory, const std::string& locale) const {
     PtyOptions options;
     options.workingDirectory = directory;
     options.rows = model_.rows();
     options.columns = model_.columns();
     options.environment["LC_ALL"] = locale;
-    if (shellLine.empty()) return pty_.start("glimmera", args, options);
-    std::vector<std::string> shellArgs = {"-c", shellLine, programPath("glimmera")};
-    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-    return pty_.start("/bin/sh", shellArgs, options);
+    return options;
   }
 
   // Waits until the prompt is on the screen and the program waits for a key.
@@ -1480,17 +1491,6 @@ TEST(GlimmeraTerminalTest, TheUsersWindowNamesComeBackAfterAFileSetsItsOwn) {
   }
 }
 
-// Waits until the terminal is back in line mode (canonical input), as a
-// program leaves it when it stops.
-bool waitForLineMode(PtyDriver& pty) {
-  for (int tries = 0; tries < 500; ++tries) {
-    termios mode{};
-    if (pty.terminalMode(mode) && (mode.c_lflag & ICANON) != 0) return true;
-    usleep(20000);
-  }
-  return false;
-}
-
 // Ctrl-Z at a prompt, under a shell with job control (the program's group
 // must have a parent in another group of its session, or the kernel drops
 // the stop): the window gets its own names back and the modes the file
@@ -1518,7 +1518,7 @@ TEST(GlimmeraTerminalTest, CtrlZGivesTheTerminalBackAndFgGoesOn) {
     SCOPED_TRACE(test.name);
     dir.write("shown.ans", test.file);
     GlimmeraTerminal terminal;
-    ASSERT_TRUE(terminal.start({"shown.ans"}, dir.path(), "set -m; \"$0\" \"$@\"; read line; fg"));
+    ASSERT_TRUE(terminal.startAsJob({"shown.ans"}, dir.path()));
     ASSERT_TRUE(terminal.waitForPrompt());
     auto rows = [](const ScreenModel& screen) {
       std::vector<std::string> shown;
@@ -1530,7 +1530,7 @@ TEST(GlimmeraTerminalTest, CtrlZGivesTheTerminalBackAndFgGoesOn) {
     PtyDriver& pty = terminal.driver();
     ASSERT_TRUE(pty.type("\x1a"));  // Ctrl-Z
     ASSERT_TRUE(pty.waitUntil([&](const std::string& output) { return output.find(pop) != std::string::npos; }));
-    ASSERT_TRUE(waitForLineMode(pty));
+    ASSERT_TRUE(pty.waitForLineMode());
     size_t stopped = terminal.output().size();
     WindowNamesShown names = WindowNamesShown::after(terminal.output());
     EXPECT_EQ(names.title, "user title");

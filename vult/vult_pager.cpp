@@ -33,10 +33,13 @@ namespace {
 // A key at the pager. A cursor or function key is taken whole and answers
 // nothing: its second code is a scan code, which must not count as a letter
 // (F9's would be a 'C').
-constexpr int kTwoCodeKey = -2;
+constexpr int kTwoCodeKey = -3;
+static_assert(kTwoCodeKey != kContinuedAfterStop && kTwoCodeKey != kNoKeyboard);
 
-int readPagerKey() {
-  const int key = readKey();
+// A key, or kContinuedAfterStop when the program went on after a stop since
+// `continuesSeen`.
+int readPagerKey(uint32_t continuesSeen) {
+  const int key = readKeyUnlessContinued(continuesSeen);
   if (key != kKeyExtended && key != kKeyFunction) return key;
   // The second code comes with the first. A lone NUL (Ctrl-Space) has none:
   // waiting for one would take the user's next key, or hold up a listing
@@ -47,7 +50,19 @@ int readPagerKey() {
 
 }  // namespace
 
+Pager::Pager(FILE* out, PageSize page) : out_(out), page_(page), promptAfter_(page.length) {
+  // Stops are watched from the start: one before the first prompt counts too.
+  if (page_.length != 0) continuesSeen_ = continuesAfterStop();
+}
+
 void Pager::write(std::string_view text) { fwrite(text.data(), 1, text.size(), out_); }
+
+bool Pager::wentOnAfterStop() {
+  const uint32_t continues = continuesAfterStop();
+  if (continues == continuesSeen_) return false;
+  continuesSeen_ = continues;
+  return true;
+}
 
 Pager::Outcome Pager::writeLine(std::string_view line) {
   // Output that is no terminal has no pager at all: no key is read, not even
@@ -59,6 +74,15 @@ Pager::Outcome Pager::writeLine(std::string_view line) {
     return Outcome::kGoOn;
   }
   std::string_view text = line.substr(0, line.size() - (!line.empty() && line.back() == '\n'));
+  // Brought back after a stop, with rows shown since the last prompt: the
+  // shell's lines stand below them and the next page would push them away.
+  // The prompt comes first, so that they are read; Esc there stops after
+  // this line, as at any prompt before a line. Running on, nothing waits.
+  if (wentOnAfterStop() && vultSettings.pause != 0 && unseenRows_ > 0 && prompt()) {
+    write(text);
+    write("\n");
+    return Outcome::kStopAfter;
+  }
   for (;;) {
     if (vultSettings.pause == 0) {
       write(text);
@@ -93,17 +117,28 @@ Pager::Outcome Pager::writeLine(std::string_view line) {
   }
 }
 
-bool Pager::prompt() {
-  takeKeyboard();  // a key typed as soon as the prompt shows answers it
+void Pager::showPrompt() {
   writeCp437(out_, vult_text::kPagerPrompt, strlen(vult_text::kPagerPrompt));
   fflush(out_);
+}
+
+bool Pager::prompt() {
+  takeKeyboard();  // a key typed as soon as the prompt shows answers it
+  continuesSeen_ = continuesAfterStop();
+  showPrompt();
   unseenRows_ = 0;
   promptAfter_ = page_.length;
   bool stop = false;
   for (bool answered = false; !answered;) {
-    const int key = readPagerKey();
+    const int key = readPagerKey(continuesSeen_);
     answered = true;
-    if (key == kKeyEnter) {
+    if (key == kContinuedAfterStop) {
+      // Stopped at the prompt and brought back: the shell's lines stand
+      // below it now, and the prompt goes on the line they left.
+      continuesSeen_ = continuesAfterStop();
+      showPrompt();
+      answered = false;
+    } else if (key == kKeyEnter) {
       // a full page follows
     } else if (key == kKeyEscape) {
       stop = true;
@@ -132,7 +167,7 @@ bool Pager::prompt() {
 
 bool Pager::checkWhileRunningOn() {
   if (!keyWaiting()) return false;
-  const int key = readPagerKey();
+  const int key = readPagerKey(continuesSeen_);
   if (key == 'c' || key == 'C' || key == ' ') {
     // The prompt comes after the next line.
     vultSettings.pause = 1;

@@ -2,7 +2,10 @@
 // the user go on a page, one line, run on without stopping, or stop. It
 // counts the rows the terminal shows, so that a line wider than the screen
 // takes as many rows as the terminal wraps it into, and no row scrolls away
-// before it has been on the screen at a prompt.
+// before it has been on the screen at a prompt. Stopped (Ctrl-Z) and brought
+// back (fg), it cannot draw again what the shell wrote over: it writes its
+// prompt anew on the line the shell left, at once when it was waiting at
+// the prompt, before the next line when rows were shown since the last one.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +31,7 @@ class Pager {
   // `page.length` rows between prompts; 0 turns the pager off, keys while
   // running on included. Lines and the prompt are written to `out`; keys
   // come from the keyboard.
-  Pager(FILE* out, PageSize page) : out_(out), page_(page), promptAfter_(page.length) {}
+  Pager(FILE* out, PageSize page);
 
   // Writes one line of the listing (ending with its line feed) and prompts
   // where the screen is full: before the line when it would push rows not
@@ -39,13 +42,16 @@ class Pager {
 
  private:
   bool prompt();
+  void showPrompt();
   bool checkWhileRunningOn();
+  bool wentOnAfterStop();
   void write(std::string_view text);
 
   FILE* out_;
   PageSize page_;
   uint16_t unseenRows_ = 0;   // rows written since the last prompt
   uint16_t promptAfter_;      // the prompt comes once that many rows are unseen
+  uint32_t continuesSeen_ = 0;  // continuesAfterStop() as last dealt with
 };
 
 // The rows and width for a listing on `fd`: on a terminal, its rows less

@@ -25,6 +25,7 @@ const std::string kPromptUtf8 =
     "More: [\u25C4\u2500\u2518] = Screen,[ ] = One,[C]ontinuous,[Esc] ?\r";
 const std::string kPromptBytes = "More: [\x11\xC4\xD9] = Screen,[ ] = One,[C]ontinuous,[Esc] ?\r";
 const std::string kErase = std::string(51, ' ') + "\r";
+const std::string kScanningErased = std::string(12, ' ') + "\r";
 
 // Wine's console takes a lone Esc typed at the terminal for the start of a
 // sequence and never passes it on.
@@ -511,6 +512,222 @@ TEST(VultPagerTest, WithoutAKeyboardThePromptStopsTheListingInsteadOfWaiting) {
   output.clear();
   EXPECT_EQ(runWithoutKeyboard(dir, {"/b", "/n", "f*"}, output), 1);
   EXPECT_EQ(output.find("Files,"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- Ctrl-Z and fg
+
+// Starts VULT as a job of a shell with job control, so that Ctrl-Z stops it
+// and a line typed then brings it back, on a terminal of `rows` x `columns`.
+bool startVultJob(PtyDriver& pty, const TempDir& dir, const std::vector<std::string>& args, int rows = 25,
+                  int columns = 80, const std::string& redirections = "") {
+  PtyOptions options;
+  options.rows = rows;
+  options.columns = columns;
+  options.environment = {{"LC_ALL", "C.UTF-8"}, {"TZ", "UTC"}};
+  options.workingDirectory = dir.path();
+  return pty.startAsJob("vult", args, options, redirections);
+}
+
+// Where the read mark stands in output().
+size_t markOf(const PtyDriver& pty) { return pty.output().size() - pty.unread().size(); }
+
+bool inMode(const PtyDriver& pty, tcflag_t flags) {
+  termios mode{};
+  return pty.terminalMode(mode) && (mode.c_lflag & (ICANON | ECHO)) == flags;
+}
+
+// Waits for the key mode without reading what the program writes, so that
+// output it stalls on stays stalled.
+bool waitForKeyModeUnread(const PtyDriver& pty) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (inMode(pty, 0)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// A name of 100 characters: "l" and the number, then letters.
+std::string longName(int i) {
+  char number[8];
+  snprintf(number, sizeof number, "l%04d", i);
+  return number + std::string(95, 'x');
+}
+
+// Lines of longName(first) to longName(last) as the terminal shows them.
+std::string longLinesOf(int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) text += longName(i) + "\r\n";
+  return text;
+}
+
+// The number of the first long name in `text`, or -1.
+int firstLongName(const std::string& text) {
+  const size_t at = text.find("l");
+  return at == std::string::npos ? -1 : atoi(text.c_str() + at + 1);
+}
+
+// Lets output that outgrows what the terminal (or a pipe) holds unread
+// stall: nothing is read meanwhile.
+void letOutputStall() { usleep(300000); }
+
+TEST(VultPagerJobTest, CtrlZAtThePromptAndFgShowThePromptAnewBelowTheShellsLines) {
+  // Stopped at the prompt, VULT leaves the terminal in line mode with echo
+  // for the shell. Brought back, it takes its keys again and writes its
+  // prompt anew where the shell left the cursor, on the line after its own,
+  // and the prompt answers as before. A second stop goes as the first.
+  TempDir dir;
+  makeFiles(dir, 30);
+  PtyDriver pty;
+  ASSERT_TRUE(startVultJob(pty, dir, {"/b", "f*"})) << pty.error();
+  ASSERT_TRUE(pty.waitFor(linesOf(0, 23) + kPromptUtf8));
+  const struct {
+    std::string key;
+    std::string then;
+  } answers[] = {
+      {" ", kErase + linesOf(24, 24) + kPromptUtf8},
+      {"\r", kErase + linesOf(25, 29) + " 30 Files,  30 files scanned.\r\n"},
+  };
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(pty.waitForKeyMode());
+    ASSERT_TRUE(pty.type("\x1a"));  // Ctrl-Z
+    ASSERT_TRUE(pty.waitForLineMode());
+    EXPECT_TRUE(inMode(pty, ICANON | ECHO));
+    ASSERT_TRUE(pty.bringBackJob());
+    const size_t wentOn = markOf(pty);
+    ASSERT_TRUE(pty.waitFor(kPromptUtf8)) << pty.unread();
+    EXPECT_EQ(pty.output().substr(wentOn), kPromptUtf8);
+    ScreenModel screen(25, 80, true);
+    screen.feed(pty.received());
+    EXPECT_EQ(screen.cursor(), (ScreenPosition{24, 0}));
+    EXPECT_EQ(screenRows(screen)[24], kPromptUtf8.substr(0, kPromptUtf8.size() - 1));
+    ASSERT_TRUE(pty.waitForKeyMode());
+    ASSERT_TRUE(pty.type(answer.key));
+    ASSERT_TRUE(pty.waitFor(answer.then)) << pty.unread();
+  }
+  EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_TRUE(inMode(pty, ICANON | ECHO));
+}
+
+TEST(VultPagerJobTest, StoppedWithRowsNotYetSeenThePromptComesBeforeTheNextLine) {
+  // A page of 1999 rows, far more than the terminal holds unread: the first
+  // page stalls midway, and Ctrl-Z stops VULT there, before any prompt. The
+  // rows written before the stop stand above the shell's lines; brought
+  // back, VULT prompts before its next line, so they are not pushed away
+  // unseen, and a whole page counted anew follows.
+  TempDir dir;
+  const int files = 5000;
+  for (int i = 0; i < files; ++i) dir.write(longName(i), "");
+  PtyDriver pty;
+  ASSERT_TRUE(startVultJob(pty, dir, {"/b", "l*"}, 2000, 200)) << pty.error();
+  ASSERT_TRUE(pty.waitFor(longLinesOf(0, 0)));
+  letOutputStall();
+  ASSERT_TRUE(pty.type("\x1a"));
+  ASSERT_TRUE(pty.bringBackJob());
+  const size_t wentOn = markOf(pty);
+  ASSERT_TRUE(pty.waitFor(kPromptUtf8));
+  // At most the line that was being written when it stopped comes first.
+  const std::string before = pty.output().substr(wentOn, markOf(pty) - wentOn - kPromptUtf8.size());
+  EXPECT_LE(countOf(before, "\r\n"), 1u) << before.substr(0, 300);
+  EXPECT_TRUE(before.empty() || before.size() - before.rfind("\r\n") == 2) << before;
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type("\r"));
+  ASSERT_TRUE(pty.waitFor(kPromptUtf8));
+  const std::string page = pty.output().substr(wentOn);
+  const std::string afterPrompt = page.substr(page.find(kErase) + kErase.size());
+  const int next = firstLongName(afterPrompt);
+  ASSERT_GT(next, 0);
+  ASSERT_LT(next + 1999, files);
+  EXPECT_TRUE(afterPrompt == longLinesOf(next, next + 1998) + kPromptUtf8) << afterPrompt.substr(0, 300);
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type("c"));
+  ASSERT_TRUE(pty.waitFor(longLinesOf(next + 1999, files - 1) + "5000 Files, 5000 files scanned.\r\n"));
+  EXPECT_EQ(pty.waitExit(), 0);
+}
+
+TEST(VultPagerJobTest, CtrlZWhileRunningOnStopsAndFgRunsOnWithItsKeysTaken) {
+  // C at the first prompt, then the listing stalls on the terminal and
+  // Ctrl-Z stops it there: the terminal is in line mode for the shell.
+  // Brought back, VULT runs on without a prompt, back in key mode, so that
+  // a C typed while it runs still brings the prompt back; what it writes
+  // after going on is all there and the run is a success.
+  TempDir dir;
+  const int files = 4000;
+  for (int i = 0; i < files; ++i) dir.write(longName(i), "");
+  PtyDriver pty;
+  ASSERT_TRUE(startVultJob(pty, dir, {"/b", "l*"})) << pty.error();
+  ASSERT_TRUE(pty.waitFor(longLinesOf(0, 11) + kPromptUtf8));
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type("c"));
+  letOutputStall();
+  ASSERT_TRUE(pty.type("\x1a"));
+  ASSERT_TRUE(pty.waitForLineMode());
+  EXPECT_TRUE(inMode(pty, ICANON | ECHO));
+  ASSERT_TRUE(pty.bringBackJob());
+  const size_t wentOn = markOf(pty);
+  ASSERT_TRUE(waitForKeyModeUnread(pty));
+  ASSERT_TRUE(pty.type("c"));
+  ASSERT_TRUE(pty.waitFor(kPromptUtf8));
+  // The lines from the one that was cut by the stop to the one after the
+  // key, and no prompt before that.
+  const std::string ran = pty.output().substr(wentOn, markOf(pty) - wentOn - kPromptUtf8.size());
+  const size_t firstWhole = ran.find("\r\n") + 2;
+  const int next = firstLongName(ran.substr(firstWhole));
+  ASSERT_GT(next, 12);
+  const int last = next + static_cast<int>(countOf(ran, "\r\n")) - 2;
+  ASSERT_LT(last, files - 1);
+  EXPECT_EQ(ran.substr(firstWhole), longLinesOf(next, last));
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type("c"));
+  ASSERT_TRUE(pty.waitFor(kErase + longLinesOf(last + 1, files - 1) + "4000 Files, 4000 files scanned.\r\n"))
+      << pty.unread().substr(0, 300);
+  EXPECT_EQ(pty.waitExit(), 0);
+  EXPECT_TRUE(inMode(pty, ICANON | ECHO));
+}
+
+TEST(VultPagerJobTest, StoppedWhileScanningItShowsScanningAgainWhenItGoesOn) {
+  // Standard error goes to a pipe kept full, so that the scan stalls at the
+  // specification that matches nothing, "Scanning ..." on the screen, and
+  // Ctrl-Z stops it there. Brought back, VULT writes "Scanning ..." anew on
+  // the shell's fresh line at the next match, its message goes out whole
+  // once the pipe has room, and the listing starts a page of its own.
+  TempDir dir;
+  for (int i = 0; i < 6; ++i) dir.write("f0" + std::to_string(i), "");
+  for (int i = 0; i < 30; ++i) dir.write("g" + std::to_string(10 + i), "");
+  ASSERT_EQ(mkfifo(dir.file("errors").c_str(), 0600), 0);
+  const int errors = open(dir.file("errors").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(errors, 0);
+  const std::string filler(4096, '.');
+  while (write(errors, filler.data(), filler.size()) > 0) {
+  }
+  PtyDriver pty;
+  ASSERT_TRUE(startVultJob(pty, dir, {"/b", "f*", "none*", "g*"}, 25, 80, "2>errors")) << pty.error();
+  ASSERT_TRUE(pty.waitFor("Scanning ...\r"));
+  letOutputStall();  // on the message, which the pipe has no room for
+  ASSERT_TRUE(pty.type("\x1a"));
+  ASSERT_TRUE(pty.bringBackJob());
+  const size_t wentOn = markOf(pty);
+  std::string message;
+  for (int tries = 0; tries < 1000 && message.find('\n') == std::string::npos; ++tries) {
+    char buffer[4096];
+    const ssize_t got = read(errors, buffer, sizeof buffer);
+    if (got > 0) {
+      message.append(buffer, static_cast<size_t>(got));
+      message.erase(0, message.find_first_not_of('.') == std::string::npos ? message.size()
+                                                                             : message.find_first_not_of('.'));
+    } else {
+      usleep(10000);
+    }
+  }
+  close(errors);
+  EXPECT_NE(message.find("\"none*\"\n"), std::string::npos) << message;
+  std::string listing = "f00\r\nf01\r\nf02\r\nf03\r\nf04\r\nf05\r\n";
+  for (int i = 10; i < 28; ++i) listing += "g" + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(pty.waitFor(kPromptUtf8));
+  EXPECT_EQ(pty.output().substr(wentOn), "Scanning ...\r" + kScanningErased + listing + kPromptUtf8);
+  ASSERT_TRUE(pty.waitForKeyMode());
+  ASSERT_TRUE(pty.type("c"));
+  ASSERT_TRUE(pty.waitFor(" 36 Files, "));
+  EXPECT_EQ(pty.waitExit(), 1);  // a specification matched nothing
 }
 
 }  // namespace

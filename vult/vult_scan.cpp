@@ -6,6 +6,7 @@
 
 #include "exit_status.h"
 #include "platform/platform.h"
+#include "platform/terminal.h"
 #include "prompts.h"
 #include "vult_pager.h"
 #include "vult_settings.h"
@@ -74,10 +75,24 @@ bool Workspace::keep(const FileRecord& record) {
   return true;
 }
 
-VultSearch::VultSearch(const FileSpec& spec, Workspace& workspace, Listing& listing)
+ScanProgress::ScanProgress() : shown_(streamIsTerminal(stdout)) {}
+
+void ScanProgress::show() {
+  if (!shown_) return;
+  continuesSeen_ = continuesAfterStop();
+  fputs(vult_text::kScanning, stdout);
+  fflush(stdout);
+}
+
+void ScanProgress::keepShown() {
+  if (shown_ && continuesAfterStop() != continuesSeen_) show();
+}
+
+VultSearch::VultSearch(const FileSpec& spec, Workspace& workspace, Listing& listing, ScanProgress& progress)
     : FileSearch(spec, vultSettings.subdirectories, vultSettings.lowerCase),
       workspace_(workspace),
-      listing_(listing) {
+      listing_(listing),
+      progress_(progress) {
   mask = vultSettings.attributes;
 }
 
@@ -117,6 +132,7 @@ int16_t VultSearch::processEntry(const char*, const char* subdirectory, const ch
     if (!listing_.printRecord(record)) endRun(1);  // Esc: no totals
     return 0;
   }
+  progress_.keepShown();
   if (!workspace_.keep(record)) {
     reportNoRoom(fullPath);
     return -1;
@@ -138,9 +154,9 @@ namespace {
 // Searches one specification; false when the search had to give up, so that
 // the remaining specifications are skipped.
 bool searchSpecification(const char* spec, Workspace& workspace, Listing& listing,
-                         uint64_t& scanned) {
+                         ScanProgress& progress, uint64_t& scanned) {
   const FileSpec fileSpec = listedSpecification(spec);
-  VultSearch search(fileSpec, workspace, listing);
+  VultSearch search(fileSpec, workspace, listing, progress);
   const int result = search.search("");
   if (result < 0) {
     noteFailure();
@@ -155,12 +171,8 @@ bool searchSpecification(const char* spec, Workspace& workspace, Listing& listin
   return true;
 }
 
-// The progress texts are for a user watching the screen: output going to a
-// file or a pipe holds the listing alone.
-bool showProgress() { return streamIsTerminal(stdout); }
-
-void listSorted(Workspace& workspace, Listing& listing) {
-  if (showProgress()) {
+void listSorted(Workspace& workspace, Listing& listing, const ScanProgress& progress) {
+  if (progress.shown()) {
     fputs(vult_text::kScanningErased, stdout);
     if (workspace.count() > 666) printf(vult_text::kSorting, workspace.count());
   }
@@ -184,12 +196,10 @@ int runVult(const char* const* specs, int count) {
   Workspace workspace;
   Listing listing(stdout, page, workspace.directories());
 
+  ScanProgress progress;
   bool haveWorkspace = true;
   if (!vultSettings.noSort) {
-    if (showProgress()) {
-      fputs(vult_text::kScanning, stdout);
-      fflush(stdout);
-    }
+    progress.show();
     haveWorkspace = workspace.take(Workspace::kInitialSlots);
   }
   if (!haveWorkspace) {
@@ -204,10 +214,10 @@ int runVult(const char* const* specs, int count) {
       fputs(vult_text::kStandardInput, stderr);
       endRun(1);
     }
-    if (!searchSpecification(specs[i], workspace, listing, scanned)) break;
+    if (!searchSpecification(specs[i], workspace, listing, progress, scanned)) break;
   }
 
-  if (!vultSettings.noSort) listSorted(workspace, listing);
+  if (!vultSettings.noSort) listSorted(workspace, listing, progress);
   listing.printTotals(scanned);
   // A listing that could not be written (a full disk) is no success.
   return finishStandardOutput() ? 0 : 1;

@@ -51,11 +51,32 @@ class Workspace {
   DirectoryTexts directories_;
 };
 
+// "Scanning ..." while the matches of a sorted listing are gathered, for a
+// user watching the screen: output going to a file or a pipe holds the
+// listing alone. Stopped (Ctrl-Z) and brought back (fg) meanwhile, the
+// program finds the shell's lines below the text and the cursor on a fresh
+// line: the text is written there again at the next match.
+class ScanProgress {
+ public:
+  ScanProgress();
+
+  // True when standard output is a terminal, where the texts are shown.
+  bool shown() const { return shown_; }
+
+  void show();
+  // Shows the text again when the program went on after a stop since.
+  void keepShown();
+
+ private:
+  bool shown_;
+  uint32_t continuesSeen_ = 0;
+};
+
 // The search of one specification: each match becomes a record in the
 // workspace, or is listed at once in no-sort mode.
 class VultSearch : public FileSearch {
  public:
-  VultSearch(const FileSpec& spec, Workspace& workspace, Listing& listing);
+  VultSearch(const FileSpec& spec, Workspace& workspace, Listing& listing, ScanProgress& progress);
 
   // Returns 0, or -1 when the match found no room.
   int16_t processEntry(const char* prefix, const char* subdirectory, const char* fullPath,
@@ -67,6 +88,7 @@ class VultSearch : public FileSearch {
 
   Workspace& workspace_;
   Listing& listing_;
+  ScanProgress& progress_;
   bool haveDirectory_ = false;  // the last text is this search's
   std::string lastSubdirectory_;
   uint32_t directory_ = 0;

@@ -30,9 +30,24 @@ constexpr int kKeyFunction = 0;     // first code of a function key
 // kNoKeyboard when there is no keyboard.
 int readKey();
 
-// readKeyOrContinued() result: the program was stopped (Ctrl-Z) and went on
-// (fg) while it waited for the key, or since it last asked.
+// readKeyOrContinued() and readKeyUnlessContinued() result: the program was
+// stopped (Ctrl-Z) and went on (fg) while it waited for the key, or before.
 constexpr int kContinuedAfterStop = -2;
+
+// How many times the program has gone on (fg) after a stop (Ctrl-Z): the
+// shell may have written on the screen meanwhile and the cursor stands
+// below what it wrote, so a caller that notes the count can tell when to
+// show its prompt or progress text again. Stops are counted from the first
+// call (or the first key read) on, and from then on every stop gives the
+// terminal back as restoreTerminal() does; going on takes the key mode again
+// only when the program was in it. Where programs are never stopped
+// (Windows) it stays 0.
+uint32_t continuesAfterStop();
+
+// As readKey(), but returns kContinuedAfterStop when continuesAfterStop() is
+// no longer `continuesSeen`, at once or as soon as the program goes on while
+// it waits for the key. The key mode is taken again by then.
+int readKeyUnlessContinued(uint32_t continuesSeen);
 
 // As readKey(), but returns kContinuedAfterStop, once, when the program went
 // on after a stop since the last call or while it waited: others (the

@@ -32,10 +32,16 @@ int ttyFd = -2;               // -2: not tried yet, -1: there is none
 bool keyboardGone = false;    // the terminal hung up or cannot be read
 struct termios savedMode;
 volatile sig_atomic_t rawModeActive = 0;
-// The program went on after a stop; readKeyOrContinued() tells its caller.
-volatile sig_atomic_t continuedAfterStop = 0;
-// A wait for a key ends when the program goes on after a stop.
+// The times the program went on after a stop (continuesAfterStop()).
+volatile sig_atomic_t continues = 0;
+// The key mode was on when the program stopped: going on takes it again.
+volatile sig_atomic_t keyModeAtStop = 0;
+// A wait for a key ends when the program goes on after a stop: `continues`
+// is no longer continuesAtWait. It waits with waitMask, which lets the
+// handler that counts run only there (see readKeyUnlessContinued()).
 bool wakeOnContinue = false;
+uint32_t continuesAtWait = 0;
+sigset_t waitMask;
 
 int terminalFd() {
   if (ttyFd == -2) ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -59,16 +65,23 @@ void applyKeyMode() {
 
 void restoreOnSignal(int signalNumber);
 
+// A stop is no failure: a write or read it interrupts goes on afterwards
+// rather than failing (a write to a full pipe would lose its text).
 void installSignal(int signalNumber, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(signalNumber, &action, nullptr);
 }
 
+// Going on after a stop takes the key mode again only where it was on: a
+// program that had not taken the keys yet, or had handed the terminal to
+// someone else, leaves the terminal as the shell gives it back.
 void retakeKeyModeOnContinue(int) {
-  if (rawModeActive == 0 && ttyFd >= 0) applyKeyMode();
-  continuedAfterStop = 1;
+  if (keyModeAtStop != 0 && rawModeActive == 0 && ttyFd >= 0) applyKeyMode();
+  keyModeAtStop = 0;
+  continues = static_cast<sig_atomic_t>((static_cast<uint32_t>(continues) + 1) & 0x7FFFFFFF);
   installSignal(SIGTSTP, restoreOnSignal);
 }
 
@@ -101,8 +114,10 @@ void passOn(int signalNumber) {
 // stop, the key mode is taken again when the program continues.
 void restoreOnSignal(int signalNumber) {
   int savedErrno = errno;
+  const sig_atomic_t keyMode = rawModeActive;
   restoreTerminal();
   if (signalNumber == SIGTSTP) {
+    keyModeAtStop = keyMode;
     installSignal(SIGTSTP, SIG_DFL);
     installSignal(SIGCONT, retakeKeyModeOnContinue);
   } else {
@@ -152,7 +167,9 @@ void takeEndingSignals() {
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
     takeSignal(signalNumber, ending);
   }
-  takeSignal(SIGTSTP, ending);
+  struct sigaction stop = ending;
+  stop.sa_flags = SA_RESTART;  // as installSignal()
+  takeSignal(SIGTSTP, stop);
   prepareFaultStack();
   struct sigaction fault = {};
   fault.sa_sigaction = restoreOnFault;
@@ -197,9 +214,10 @@ std::deque<int> pending;    // decoded codes not yet returned
 bool readMore(int timeoutMs) {
   struct pollfd poller = {ttyFd, POLLIN, 0};
   for (;;) {
-    int ready = poll(&poller, 1, timeoutMs);
+    const bool endsOnContinue = timeoutMs < 0 && wakeOnContinue;
+    int ready = endsOnContinue ? ppoll(&poller, 1, nullptr, &waitMask) : poll(&poller, 1, timeoutMs);
     if (ready < 0 && errno == EINTR) {
-      if (timeoutMs < 0 && wakeOnContinue && continuedAfterStop != 0) return false;
+      if (endsOnContinue && static_cast<uint32_t>(continues) != continuesAtWait) return false;
       continue;
     }
     if (ready <= 0) return false;
@@ -417,18 +435,39 @@ int readKey() {
   return code;
 }
 
+uint32_t continuesAfterStop() {
+  prepareWaysOut();
+  return static_cast<uint32_t>(continues);
+}
+
+int readKeyUnlessContinued(uint32_t continuesSeen) {
+  // SIGCONT waits while the count is looked at and runs its handler only
+  // inside the wait, which it then ends: going on just before the wait
+  // cannot leave it waiting for a key under a stale screen.
+  sigset_t continueSignal;
+  sigset_t before;
+  sigemptyset(&continueSignal);
+  sigaddset(&continueSignal, SIGCONT);
+  sigprocmask(SIG_BLOCK, &continueSignal, &before);
+  int key = kContinuedAfterStop;
+  if (static_cast<uint32_t>(continues) == continuesSeen) {
+    waitMask = before;
+    sigdelset(&waitMask, SIGCONT);
+    continuesAtWait = continuesSeen;
+    wakeOnContinue = true;
+    key = readKey();
+    wakeOnContinue = false;
+    // The wait gave up without a key and with the terminal still there.
+    if (key == kNoKeyboard && static_cast<uint32_t>(continues) != continuesSeen) key = kContinuedAfterStop;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return key;
+}
+
 int readKeyOrContinued() {
-  auto takeContinue = [] {
-    if (continuedAfterStop == 0) return false;
-    continuedAfterStop = 0;
-    return true;
-  };
-  if (takeContinue()) return kContinuedAfterStop;
-  wakeOnContinue = true;
-  int key = readKey();
-  wakeOnContinue = false;
-  // The wait gave up without a key and with the terminal still there.
-  if (key == kNoKeyboard && takeContinue()) return kContinuedAfterStop;
+  static uint32_t seen = 0;
+  const int key = readKeyUnlessContinued(seen);
+  if (key == kContinuedAfterStop) seen = static_cast<uint32_t>(continues);
   return key;
 }
 

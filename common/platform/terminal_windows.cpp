@@ -230,6 +230,10 @@ int readKey() {
 // No program is stopped and continued by its console.
 int readKeyOrContinued() { return readKey(); }
 
+uint32_t continuesAfterStop() { return 0; }
+
+int readKeyUnlessContinued(uint32_t) { return readKey(); }
+
 bool keyWaiting() {
   if (!pending.empty()) return true;
   if (!enterKeyMode()) return false;

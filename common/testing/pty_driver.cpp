@@ -426,12 +426,16 @@ bool PtyDriver::terminalMode(termios& mode) const {
   return master_ >= 0 && tcgetattr(master_, &mode) == 0;
 }
 
-bool PtyDriver::waitForKeyMode(int timeoutMs) {
+bool PtyDriver::waitForMode(bool keyMode, int timeoutMs) {
   auto deadline = deadlineIn(timeoutMs);
   termios mode{};
-  while (terminalMode(mode) && (mode.c_lflag & (ICANON | ECHO)) != 0) {
+  auto reached = [&] {
+    return keyMode ? (mode.c_lflag & (ICANON | ECHO)) == 0 : (mode.c_lflag & ICANON) != 0;
+  };
+  while (terminalMode(mode) && !reached()) {
     int left = millisecondsLeft(deadline);
-    if (left == 0 || reap(false)) return false;
+    // A program that ended leaves the terminal as it will stay.
+    if (left == 0 || (keyMode && reap(false))) return false;
     // The mode change gives no event to wait for: look again shortly,
     // reading what the program writes in the meantime.
     if (closed_ || !readSome(std::min(left, 2))) {
@@ -439,6 +443,27 @@ bool PtyDriver::waitForKeyMode(int timeoutMs) {
     }
   }
   return master_ >= 0;
+}
+
+bool PtyDriver::waitForKeyMode(int timeoutMs) { return waitForMode(true, timeoutMs); }
+
+bool PtyDriver::waitForLineMode(int timeoutMs) { return waitForMode(false, timeoutMs); }
+
+bool PtyDriver::bringBackJob(int timeoutMs) {
+  // What the program wrote before it stopped is behind the mark.
+  readUntilQuiet(100, timeoutMs);
+  return type("\n") && waitFor("\r\n", timeoutMs) && waitFor("\r\n", timeoutMs);
+}
+
+bool PtyDriver::startAsJob(const std::string& program, const std::vector<std::string>& args,
+                           const PtyOptions& options, const std::string& redirections) {
+  // A job that stops has the status 128 + SIGTSTP, at the start and after
+  // each `fg`; one that ends gives the shell its own.
+  const std::string line = "set -m; \"$0\" \"$@\" " + redirections +
+                           "; status=$?; while [ $status = 148 ]; do read line; fg; status=$?; done; exit $status";
+  std::vector<std::string> shellArgs = {"-c", line, programPath(program)};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  return start("/bin/sh", shellArgs, options);
 }
 
 void PtyDriver::hangUp() {

@@ -71,6 +71,22 @@ class PtyDriver {
   bool start(const std::string& program, const std::vector<std::string>& args = {},
              const PtyOptions& options = {});
 
+  // Starts the suite's `program` with `args` as a job of /bin/sh with job
+  // control, as a user's interactive shell runs it: Ctrl-Z ("\x1a") stops
+  // it and gives the terminal back to the shell, and each time it stopped,
+  // a line typed at the terminal ("\n") has the shell bring it back to the
+  // foreground with `fg`. The shell ends with the program's exit status. (Without a parent in another process group
+  // of its session the kernel would drop the stop.) `redirections` follow
+  // the job's command ("2>errors.txt"). pid() is the shell's.
+  bool startAsJob(const std::string& program, const std::vector<std::string>& args = {},
+                  const PtyOptions& options = {}, const std::string& redirections = "");
+
+  // For a job that startAsJob() started and that has stopped: types the
+  // line that has the shell bring it back, and waits until the shell has
+  // answered (the line's echo, and the line of the job's command that `fg`
+  // writes), so that what comes after the read mark is the program's.
+  bool bringBackJob(int timeoutMs = kDefaultTimeoutMs);
+
   // Types bytes at the terminal, as a user's keys ("\r" is Enter, "\x03"
   // Ctrl-C, "\x1b[A" the Up key). Returns false when they cannot be written.
   bool type(const std::string& bytes);
@@ -129,6 +145,11 @@ class PtyDriver {
   // first. Output keeps being collected meanwhile.
   bool waitForKeyMode(int timeoutMs = kDefaultTimeoutMs);
 
+  // Waits until the terminal is in line mode (canonical input) again, as a
+  // program leaves it when it stops or ends. False when the timeout passes
+  // first. Output keeps being collected meanwhile.
+  bool waitForLineMode(int timeoutMs = kDefaultTimeoutMs);
+
   // Hangs up the terminal (closes the master side), as when a user's terminal
   // window goes away: the program's session gets SIGHUP, and reads of the
   // terminal fail from then on. Nothing more can be typed or read; waitExit()
@@ -146,6 +167,8 @@ class PtyDriver {
   // Reads what is available within `timeoutMs` into received_. Returns false
   // when nothing came (timeout, or the terminal closed).
   bool readSome(int timeoutMs);
+  // Waits for key mode (canonical input and echo off) or line mode.
+  bool waitForMode(bool keyMode, int timeoutMs);
   bool reap(bool wait);
   // Comparing the screen: the shown text, taken anew from the model when
   // more arrived since.
