@@ -566,11 +566,15 @@ int firstLongName(const std::string& text) {
   return at == std::string::npos ? -1 : atoi(text.c_str() + at + 1);
 }
 
+// Windows has no job control: a console program is never stopped.
+const char kNoStopsOnWindows[] = "Windows stops no program for Ctrl-Z";
+
 // Lets output that outgrows what the terminal (or a pipe) holds unread
 // stall: nothing is read meanwhile.
 void letOutputStall() { usleep(300000); }
 
 TEST(VultPagerJobTest, CtrlZAtThePromptAndFgShowThePromptAnewBelowTheShellsLines) {
+  if (programsUnderWine()) GTEST_SKIP() << kNoStopsOnWindows;
   // Stopped at the prompt, VULT leaves the terminal in line mode with echo
   // for the shell. Brought back, it takes its keys again and writes its
   // prompt anew where the shell left the cursor, on the line after its own,
@@ -609,6 +613,7 @@ TEST(VultPagerJobTest, CtrlZAtThePromptAndFgShowThePromptAnewBelowTheShellsLines
 }
 
 TEST(VultPagerJobTest, StoppedWithRowsNotYetSeenThePromptComesBeforeTheNextLine) {
+  if (programsUnderWine()) GTEST_SKIP() << kNoStopsOnWindows;
   // A page of 1999 rows, far more than the terminal holds unread: the first
   // page stalls midway, and Ctrl-Z stops VULT there, before any prompt. The
   // rows written before the stop stand above the shell's lines; brought
@@ -645,6 +650,7 @@ TEST(VultPagerJobTest, StoppedWithRowsNotYetSeenThePromptComesBeforeTheNextLine)
 }
 
 TEST(VultPagerJobTest, CtrlZWhileRunningOnStopsAndFgRunsOnWithItsKeysTaken) {
+  if (programsUnderWine()) GTEST_SKIP() << kNoStopsOnWindows;
   // C at the first prompt, then the listing stalls on the terminal and
   // Ctrl-Z stops it there: the terminal is in line mode for the shell.
   // Brought back, VULT runs on without a prompt, back in key mode, so that
@@ -685,6 +691,7 @@ TEST(VultPagerJobTest, CtrlZWhileRunningOnStopsAndFgRunsOnWithItsKeysTaken) {
 }
 
 TEST(VultPagerJobTest, StoppedWhileScanningItShowsScanningAgainWhenItGoesOn) {
+  if (programsUnderWine()) GTEST_SKIP() << kNoStopsOnWindows;
   // Standard error goes to a pipe kept full, so that the scan stalls at the
   // specification that matches nothing, "Scanning ..." on the screen, and
   // Ctrl-Z stops it there. Brought back, VULT writes "Scanning ..." anew on
