@@ -7,9 +7,15 @@
 #include "exit_status.h"
 #include "letter_case.h"
 #include "platform/platform.h"
+#include "platform/platform_console.h"
 #include "platform/terminal.h"
 
 const char kBadDateTime[] = "Bad Date & Time";
+
+bool pagesForKeys(FILE* stream) {
+  // A file or pipe is checked first: it never needs the keyboard opened.
+  return streamIsTerminal(stream) && streamIsKeyboardTerminal(stream) && hasKeyboard();
+}
 
 // ---------------------------------------------------------------- promptChoice
 

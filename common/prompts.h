@@ -19,6 +19,14 @@
 // `question`, the text the prompt showed).
 int promptChoice(const char* keys, const char* question);
 
+// True when output to `stream` is to stop for keys, page after page: it is
+// a terminal, the keyboard's (the controlling terminal, by whatever name it
+// was opened: `> /dev/tty` is), and there is a keyboard to read. Output to
+// any other terminal (`> /dev/pts/7` from another window, `> /dev/tty2` from
+// a script) is shown whole: whoever reads that screen cannot answer at this
+// keyboard, and whoever sits at the keyboard would not see the prompt.
+bool pagesForKeys(FILE* stream);
+
 // Notes a question that was answered for lack of a keyboard, as `answer`:
 // nobody chose, so the run ends with status 1, and the first such question
 // of a run is named once on standard error, so that a run from cron that did

@@ -13,6 +13,7 @@
 #include "platform/platform_copy.h"
 #include "platform/platform_console.h"
 #include "platform/terminal.h"
+#include "prompts.h"
 #include "terminal_modes.h"
 
 // ---------------------------------------------------------------- UTF-8
@@ -548,7 +549,7 @@ GlimmeraScreen::GlimmeraScreen(ScreenSize size)
       toTerminal_(streamIsTerminal(stdout)),
       showsStandardError_(toTerminal_ && streamsShareTerminal(stdout, stderr)),
       translates_(cp437NeedsTranslation(stdout)),
-      interactive_(hasKeyboard() && toTerminal_ && streamIsKeyboardTerminal(stdout)),
+      interactive_(pagesForKeys(stdout)),
       lineFeedReturns_(terminalMapsLineFeed(stdout)) {
   // A filter's output is no screen: the model, whose emulator takes longer
   // to set up than a small file takes to copy, is only made for the terminal.

@@ -559,43 +559,6 @@ TEST(GlimmeraTerminalTest, ASearchThatGivesUpSaysSoInTurnWithTheFailureLines) {
   EXPECT_EQ(screen.cursor().row, 2);
 }
 
-// A terminal beside the one the program runs at (another window), for
-// standard output or error: what reaches it is read at its master side.
-class OtherTerminal {
- public:
-  // Of `rows` x `columns` (0: the system's default).
-  explicit OtherTerminal(int rows = 0, int columns = 0) {
-    int slave = -1;
-    struct winsize size = {};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
-    path_ = ttyname(slave);
-    close(slave);  // the program opens it by its name
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~OtherTerminal() {
-    if (master_ >= 0) close(master_);
-  }
-  OtherTerminal(const OtherTerminal&) = delete;
-  OtherTerminal& operator=(const OtherTerminal&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  // What arrived so far.
-  std::string received() {
-    char buffer[4096];
-    ssize_t count;
-    while ((count = read(master_, buffer, sizeof buffer)) > 0) received_.append(buffer, static_cast<size_t>(count));
-    return received_;
-  }
-
- private:
-  int master_ = -1;
-  std::string path_;
-  std::string received_;
-};
-
 // Standard error on another terminal: the failure lines appear there, and
 // the rows of the terminal the files are shown on are counted without them,
 // so that each prompt gives the cursor back where the terminal has it.

@@ -4,6 +4,7 @@
 
 #include "code_page_437.h"
 #include "platform/platform.h"
+#include "platform/platform_console.h"
 #include "platform/terminal.h"
 #include "prompts.h"
 #include "terminal_rows.h"
@@ -20,9 +21,9 @@ int promptRows(int columns) { return columns <= 0 ? 1 : (kPromptColumns + column
 
 }  // namespace
 
-PageSize pageSizeFor(int fd) {
-  if (!isCharacterDevice(fd)) return {};
-  const ScreenSize screen = screenSize();
+PageSize pageSizeFor(FILE* stream) {
+  if (!pagesForKeys(stream)) return {};
+  const ScreenSize screen = terminalSizeOf(stream);
   const int length = screen.rows - promptRows(screen.columns);
   if (length < 1) return {};
   return {static_cast<uint16_t>(length), static_cast<uint16_t>(screen.columns)};

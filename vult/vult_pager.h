@@ -54,7 +54,8 @@ class Pager {
   uint32_t continuesSeen_ = 0;  // continuesAfterStop() as last dealt with
 };
 
-// The rows and width for a listing on `fd`: on a terminal, its rows less
-// those the prompt takes (one on a screen at least as wide as the prompt);
-// no pager elsewhere.
-PageSize pageSizeFor(int fd);
+// The rows and width for a listing on `stream`: on the keyboard's terminal,
+// its rows less those the prompt takes (one on a screen at least as wide as
+// the prompt); no pager elsewhere, another terminal included, where the
+// listing is shown whole and no key is read.
+PageSize pageSizeFor(FILE* stream);

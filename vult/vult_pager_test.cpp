@@ -460,9 +460,25 @@ TEST(VultPagerTest, PauseOffListsWithoutPrompts) {
   EXPECT_EQ(pty.output().find("More:"), std::string::npos);
 }
 
-// Runs VULT with standard output on a terminal that is not its controlling
-// terminal (it has none): the pager is on, but no keyboard can answer it.
-// Returns the exit status and what the terminal received.
+// What a terminal received, to compare: as it is, or for a listing made as
+// the files are found (/n), which come in the directory's order, its lines
+// (each ended by "\r\n") sorted.
+std::vector<std::string> comparable(const std::string& shown, bool asFound) {
+  if (!asFound) return {shown};
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < shown.size();) {
+    size_t end = shown.find("\r\n", at);
+    end = end == std::string::npos ? shown.size() : end + 2;
+    lines.push_back(shown.substr(at, end - at));
+    at = end;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Runs VULT in a session of its own without a controlling terminal, with
+// standard output on a terminal: no keyboard is anywhere. Returns the exit
+// status and what the terminal received.
 int runWithoutKeyboard(const TempDir& dir, const std::vector<std::string>& args,
                        std::string& output) {
   int master = -1, slave = -1;
@@ -499,19 +515,63 @@ int runWithoutKeyboard(const TempDir& dir, const std::vector<std::string>& args,
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(VultPagerTest, WithoutAKeyboardThePromptStopsTheListingInsteadOfWaiting) {
-  if (programsUnderWine()) GTEST_SKIP() << "wine makes a terminal on standard output the console, keyboard and all";
+// Standard output on a terminal that is not the keyboard's: another window's
+// or a console a script writes to, or any terminal when there is no keyboard
+// at all. The listing is shown there whole, with no prompt on either
+// terminal and no key read, since whoever reads that screen cannot answer at
+// this keyboard (and nobody can answer without one). The keyboard's own
+// terminal by another name (> /dev/tty) pages as a plain run does, byte for
+// byte.
+TEST(VultPagerTest, StandardOutputOnATerminalNotTheKeyboardsIsListedThereWhole) {
+  if (programsUnderWine()) GTEST_SKIP() << "a Windows program has one console, keyboard and screen alike";
   TempDir dir;
   makeFiles(dir, 30);
-  std::string output;
-  // Stopped for lack of an answer: a failure of the run.
-  EXPECT_EQ(runWithoutKeyboard(dir, {"/b", "f*"}, output), 1);
-  EXPECT_NE(output.find(linesOf(0, 23) + kPromptBytes + kErase + " 24 Files,  30 files scanned.\r\n"),
-            std::string::npos)
-      << output;
-  output.clear();
-  EXPECT_EQ(runWithoutKeyboard(dir, {"/b", "/n", "f*"}, output), 1);
-  EXPECT_EQ(output.find("Files,"), std::string::npos);
+  const std::string totals = " 30 Files,  30 files scanned.\r\n";
+  PtyOptions options;
+  options.environment = {{"LC_ALL", "C.UTF-8"}, {"TZ", "UTC"}};
+  options.workingDirectory = dir.path();
+  const auto shellLine = [](const std::vector<std::string>& args, const std::string& redirection) {
+    std::string line = "exec " + vultCommand();
+    for (const std::string& arg : args) line += " '" + arg + "'";
+    return line + " " + redirection;
+  };
+
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;
+    bool asFound;  // the lines in the directory's order: compared sorted
+  } cases[] = {
+      {{"/b", "f*"}, "Scanning ...\r" + kScanningErased + linesOf(0, 29) + totals, false},
+      {{"/b", "/n", "f*"}, linesOf(0, 29) + totals, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    OtherTerminal other(12, 70);
+    ASSERT_FALSE(other.path().empty());
+    PtyDriver pty;  // the keyboard's: 25 x 80
+    ASSERT_TRUE(pty.start("/bin/sh", {"-c", shellLine(c.args, ">" + other.path())}, options)) << pty.error();
+    EXPECT_EQ(pty.waitExit(), 0);
+    EXPECT_EQ(pty.output(), "");
+    EXPECT_EQ(comparable(other.received(), c.asFound), comparable(c.shown, c.asFound));
+
+    std::string output;
+    EXPECT_EQ(runWithoutKeyboard(dir, c.args, output), 0) << "without a keyboard";
+    EXPECT_EQ(comparable(output, c.asFound), comparable(c.shown, c.asFound)) << "without a keyboard";
+  }
+
+  std::string received[2];
+  const std::string redirections[2] = {"", ">/dev/tty"};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(redirections[run]);
+    PtyDriver pty;
+    ASSERT_TRUE(pty.start("/bin/sh", {"-c", shellLine({"/b", "f*"}, redirections[run])}, options)) << pty.error();
+    ASSERT_TRUE(pty.waitFor(linesOf(0, 23) + kPromptUtf8));
+    ASSERT_TRUE(pty.waitForKeyMode());
+    ASSERT_TRUE(pty.type("\r"));
+    EXPECT_EQ(pty.waitExit(), 0);
+    received[run] = pty.received();
+  }
+  EXPECT_EQ(received[1], received[0]);
 }
 
 // ---------------------------------------------------------------- Ctrl-Z and fg

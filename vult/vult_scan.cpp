@@ -191,7 +191,7 @@ int runVult(const char* const* specs, int count) {
     specs = kDefaultSpecs;
     count = 1;
   }
-  const PageSize page = pageSizeFor(fileno(stdout));
+  const PageSize page = pageSizeFor(stdout);
   vultSettings.pageLength = page.length;
   Workspace workspace;
   Listing listing(stdout, page, workspace.directories());

@@ -481,3 +481,28 @@ bool PtyDriver::resize(int rows, int columns) {
   size.ws_col = static_cast<unsigned short>(columns);
   return ioctl(master_, TIOCSWINSZ, &size) == 0;
 }
+
+// ---------------------------------------------------------------- OtherTerminal
+
+OtherTerminal::OtherTerminal(int rows, int columns) {
+  int slave = -1;
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+  const char* name = ttyname(slave);
+  if (name != nullptr) path_ = name;
+  close(slave);  // the program opens it by its name
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+OtherTerminal::~OtherTerminal() {
+  if (master_ >= 0) close(master_);
+}
+
+std::string OtherTerminal::received() {
+  char buffer[4096];
+  ssize_t count;
+  while ((count = read(master_, buffer, sizeof buffer)) > 0) received_.append(buffer, static_cast<size_t>(count));
+  return received_;
+}

@@ -197,3 +197,26 @@ class PtyDriver {
   size_t markRow_ = 0;
   size_t markColumn_ = 0;
 };
+
+// A terminal beside the one the program runs at (another window), for its
+// standard output or error (`> /dev/pts/7`): the program opens it by its
+// path, and what reaches it is read at its master side.
+class OtherTerminal {
+ public:
+  // Of `rows` x `columns` (0: the system's default). path() is empty when
+  // no terminal could be made.
+  explicit OtherTerminal(int rows = 0, int columns = 0);
+  ~OtherTerminal();
+  OtherTerminal(const OtherTerminal&) = delete;
+  OtherTerminal& operator=(const OtherTerminal&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // What arrived so far.
+  std::string received();
+
+ private:
+  int master_ = -1;
+  std::string path_;
+  std::string received_;
+};
