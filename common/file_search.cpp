@@ -38,10 +38,11 @@ void foldToLowerCase(char* text) {
 // What goes between `path` and a name found under it. A name found in the
 // current directory that begins like a drive ("c:x") would be read as that
 // drive's path (a directory named "c:" as the root), so it is named relative
-// to the current directory instead.
+// to the current directory instead ("./c:x", with the host's separator).
 const char* nameLead(const std::string& path, const char* name) {
+  static const char currentDirectory[] = {'.', hostSeparator(), '\0'};
   const bool looksLikeDrive = isAsciiLetter(name[0]) && name[1] == ':';
-  return path.empty() && looksLikeDrive ? "./" : "";
+  return path.empty() && looksLikeDrive ? currentDirectory : "";
 }
 
 // The entry attributes that the directory tells without a status call: all
@@ -90,9 +91,12 @@ bool FileSpec::namesDirectory() const {
 }
 
 void FileSpec::takeNameAsDirectory() {
+  // The directory is where the program names entries from now on: written
+  // as the host writes its paths.
+  useHostSeparator(directory);
   if (name.empty()) return;
   directory += name;
-  directory += '/';
+  directory += hostSeparator();
   name.clear();
   flags = static_cast<uint16_t>((flags | hasDirectory) & ~(hasName | hasWildcards));
 }
@@ -127,7 +131,12 @@ FileSearch::FileSearch(const FileSpec& spec, int16_t recursive, int16_t lowerCas
     : prefix(spec.drive + spec.directory),
       pattern(spec.name.c_str()),
       recursive(recursive),
-      lowerCase(lowerCase) {}
+      lowerCase(lowerCase) {
+  // Every path the search shows begins with the prefix and goes on with the
+  // host's separator: the prefix is written with it too, so that no path
+  // shows two kinds. The host opens it either way.
+  useHostSeparator(prefix);
+}
 
 int16_t FileSearch::processEntry(const char*, const char*, const char*, int, const FindEntry&) { return 0; }
 
@@ -173,7 +182,7 @@ int FileSearch::walk(std::string& below) {
         below.resize(length);
         continue;
       }
-      below += '/';
+      below += hostSeparator();
       levels.emplace_back();
       levels.back().belowLength = length;
       levels.back().readable = collectSubdirectories(below, levels.back().subdirectories, false);

@@ -27,7 +27,8 @@ class FileSpec {
   bool namesDirectory() const;
 
   // Makes the name part the last directory ("dir" becomes "dir/"), leaving
-  // the name empty for the caller to fill.
+  // the name empty for the caller to fill. The directory is then written
+  // with the host's separator throughout (see useHostSeparator).
   void takeNameAsDirectory();
 
   std::string drive;       // "A:" or empty
@@ -65,8 +66,8 @@ class FileSearch {
 
   // The per-entry operation; nonzero counts the entry as processed. The full
   // path lives only during the call; `width` is the next multiple of 16 above
-  // the length of the full path. Directories below the prefix are joined
-  // with '/'. With `lowerCase`, the subdirectory path and the entry's name
+  // the length of the full path. The prefix and the directories below it
+  // are written with the host's separator. With `lowerCase`, the subdirectory path and the entry's name
   // come lower-cased, the full path as the host stores it. Names are found
   // as the host stores them, a backslash in one included, so the full path
   // is for showing: the entry is reached through entryDirectory() and its

@@ -2,7 +2,8 @@
 // every host: a leading "X:" names a drive (the letter in any case), and '\'
 // and '/' both separate directories. The host only says what a drive letter
 // leads to on it, which character its own paths separate with, and whether
-// an entry exists.
+// an entry exists. And paths to be shown, written with that character.
+#include <algorithm>
 #include <string>
 
 #include "letter_case.h"
@@ -32,6 +33,11 @@ bool hostPath(const char* path, std::string& host) {
   const char separator = hostSeparator();
   for (const char* p = rest; *p != '\0'; ++p) host += (*p == '\\' || *p == '/') ? separator : *p;
   return true;
+}
+
+void useHostSeparator(std::string& path) {
+  if (hostSeparator() != '\\') return;
+  std::replace(path.begin(), path.end(), '/', '\\');
 }
 
 bool namesHostPath(const char* argument) {

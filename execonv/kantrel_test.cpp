@@ -152,9 +152,10 @@ TEST(Kantrel, NamesTheDestinationAndNotesItsFormat) {
       {{"prog.exe", "out.x.bin"}, 0, "prog.exe", "out.x.bin", " (BIN format file)"},
       {{"sub/prog.exe"}, 0, "sub/prog.exe", "sub/prog.bin", ""},
       {{"sub.d\\prog"}, 0x100, "sub.d\\prog.exe", "sub.d\\prog.com", ""},
-      // A directory receives the source's name, as with cp.
-      {{"prog.exe", "sub/"}, 0, "prog.exe", "sub/prog.bin", ""},
-      {{"prog.exe", "sub"}, 0x100, "prog.exe", "sub/prog.com", ""},
+      // A directory receives the source's name, as with cp, joined to it
+      // with the host's separator.
+      {{"prog.exe", "sub/"}, 0, "prog.exe", shownPath("sub/prog.bin"), ""},
+      {{"prog.exe", "sub"}, 0x100, "prog.exe", shownPath("sub/prog.com"), ""},
       {{"sub/prog.exe", "sub.d\\"}, 0x100, "sub/prog.exe", "sub.d\\prog.com", ""},
   };
   for (const NamingCase& c : cases) {

@@ -127,9 +127,10 @@ TEST(Loftrim, NamesTheDestinationAndNotesItsFormat) {
       {{"prog.com", "out"}, "prog.com", "out.exe", ""},
       {{"prog.com", "OUT.EXE"}, "prog.com", "OUT.EXE", ""},
       {{"sub/prog"}, "sub/prog.com", "sub/prog.exe", ""},
-      // A directory receives the source's name, as with cp.
-      {{"prog.com", "sub/"}, "prog.com", "sub/prog.exe", ""},
-      {{"prog.com", "sub"}, "prog.com", "sub/prog.exe", ""},
+      // A directory receives the source's name, as with cp, joined to it
+      // with the host's separator.
+      {{"prog.com", "sub/"}, "prog.com", shownPath("sub/prog.exe"), ""},
+      {{"prog.com", "sub"}, "prog.com", shownPath("sub/prog.exe"), ""},
   };
   for (const NamingCase& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -139,7 +140,9 @@ TEST(Loftrim, NamesTheDestinationAndNotesItsFormat) {
     ProgramResult result = loftrim(dir, c.args);
     EXPECT_EQ(result.out, summary(c.source, c.destination, c.note));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(TempDir::read(dir.file(c.destination)).substr(512), pattern(10));
+    std::string hostDestination = c.destination;
+    for (char& ch : hostDestination) ch = ch == '\\' ? '/' : ch;
+    EXPECT_EQ(TempDir::read(dir.file(hostDestination)).substr(512), pattern(10));
   }
 }
 

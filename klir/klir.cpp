@@ -2,6 +2,7 @@
 // read-only override, zeroing and directory removal.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "exit_status.h"
 #include "file_search.h"
@@ -18,11 +19,14 @@
 
 namespace {
 
-// Shows what a specification will delete and asks; true for yes.
+// Shows what a specification will delete and asks; true for yes. The path
+// is written as the entries deleted in it will be named.
 bool confirmSpecification(const FileSpec& spec) {
   const KlirSettings& settings = klirSettings;
+  std::string directory = spec.directory;
+  useHostSeparator(directory);
   printf(klir::kPathLine, shownName(spec.drive.c_str(), stdout).c_str(),
-         shownName(spec.directory.c_str(), stdout).c_str());
+         shownName(directory.c_str(), stdout).c_str());
   printf(klir::kFilespecLine, shownName(spec.name.c_str(), stdout).c_str());
   if (settings.subdirectories) puts(klir::kSubdirectoriesWarning);
   if (settings.zero) puts(klir::kZeroWarning);

@@ -265,9 +265,27 @@ TEST(KlirTest, SubdirectoriesAndDirectoryRemoval) {
   makeReadOnly(dir.file("u/full/ro.txt"));
   result = klir(dir, {"/s/y/v-/d", "u/*"});
   EXPECT_EQ(result.out, "       0 files deleted.\n");
-  EXPECT_EQ(result.err, "Directory not empty \"u/full\"\n");
+  EXPECT_EQ(result.err, "Directory not empty \"" + shownPath("u/full") + "\"\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(exists(dir.file("u/full")));
+}
+
+// The questions name each path as the host writes it, the directory a
+// specification deletes in and the entries found below it alike. Without a
+// keyboard every question is answered No, and nothing goes.
+TEST(KlirTest, QuestionsNameThePathsAsTheHostWritesThem) {
+  TempDir dir;
+  dir.write("t/a.bak", "");
+  dir.write("t/sub/b.bak", "");
+  ProgramResult result = klir(dir, {"/s", "t/*.bak"});
+  EXPECT_EQ(result.out.rfind("\tPath     : " + shownPath("t/") + "\n\tFilespec : *.bak\n", 0), 0u) << result.out;
+  EXPECT_EQ(result.status, 1);
+
+  result = klir(dir, {"/p/s", "t/*.bak"});
+  EXPECT_EQ(result.err, "klir: no keyboard to answer \"" + shownPath("t/sub/b.bak") + " (Y/N) ?\"; taken as No.\n");
+  EXPECT_NE(result.out.find(" " + shownPath("t/sub/b.bak") + "      (Y/N) ? No\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(" " + shownPath("t/a.bak") + "          (Y/N) ? No\n"), std::string::npos) << result.out;
+  EXPECT_TRUE(exists(dir.file("t/sub/b.bak")));
 }
 
 // What a run wrote, in a form that does not depend on the order in which
@@ -288,9 +306,6 @@ std::vector<std::string> reported(const std::string& out) {
       line = line.substr(35);
       line.erase(line.find_last_not_of(' ') + 1);
     }
-    for (char& c : line) {
-      if (c == '\\') c = '/';
-    }
     lines.push_back(line);
   }
   std::sort(lines.begin(), lines.end());
@@ -300,32 +315,30 @@ std::vector<std::string> reported(const std::string& out) {
 
 TEST(KlirTest, ReportsWhatItDidWithDirectoriesDotsAndNoAction) {
   using Lines = std::vector<std::string>;
+  // The paths as the host writes them; the entries on disk by their paths.
+  const std::string a = shownPath("t4/a.txt"), b = shownPath("t4/b.txt"), empty = shownPath("t4/empty"),
+                    sub = shownPath("t4/sub"), deep = shownPath("t4/sub/c.txt");
   const struct {
     std::vector<std::string> args;
     Lines reported;
     Lines gone;
   } cases[] = {
       // Without d a directory stays: neither listed nor counted.
-      {{"/y", "t4/*"}, {"t4/a.txt", "t4/b.txt", "2 files deleted."}, {"t4/a.txt", "t4/b.txt"}},
-      {{"/y/n", "t4/*"}, {"t4/a.txt", "t4/b.txt", "2 files would be deleted."}, {}},
-      {{"/y/n", "t4/a.txt"}, {"t4/a.txt", "1 file would be deleted."}, {}},
-      {{"/y", "t4/sub"}, {"t4/sub is a directory: /d removes directories", "0 files deleted."}, {}},
+      {{"/y", "t4/*"}, {a, b, "2 files deleted."}, {"t4/a.txt", "t4/b.txt"}},
+      {{"/y/n", "t4/*"}, {a, b, "2 files would be deleted."}, {}},
+      {{"/y/n", "t4/a.txt"}, {a, "1 file would be deleted."}, {}},
+      {{"/y", "t4/sub"}, {sub + " is a directory: /d removes directories", "0 files deleted."}, {}},
       // "." and ".." are never listed, with d or without.
       {{"/y", "t4/.*"}, {"0 files deleted."}, {}},
       {{"/y/d", "t4/.*"}, {"0 files deleted."}, {}},
-      {{"/y/d/n", "t4/*"},
-       {"t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub", "4 files would be deleted."}, {}},
+      {{"/y/d/n", "t4/*"}, {a, b, empty, sub, "4 files would be deleted."}, {}},
       {{"/y/d", "t4/*"},
-       {"Directory not empty \"t4/sub\"", "t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub",
-        "3 files deleted."},
+       {"Directory not empty \"" + sub + "\"", a, b, empty, sub, "3 files deleted."},
        {"t4/a.txt", "t4/b.txt", "t4/empty"}},
-      {{"/y/s/n", "t4/*"},
-       {"t4/a.txt", "t4/b.txt", "t4/sub/c.txt", "3 files would be deleted."}, {}},
-      {{"/y/s", "t4/*"},
-       {"t4/a.txt", "t4/b.txt", "t4/sub/c.txt", "3 files deleted."},
-       {"t4/a.txt", "t4/b.txt", "t4/sub/c.txt"}},
+      {{"/y/s/n", "t4/*"}, {a, b, deep, "3 files would be deleted."}, {}},
+      {{"/y/s", "t4/*"}, {a, b, deep, "3 files deleted."}, {"t4/a.txt", "t4/b.txt", "t4/sub/c.txt"}},
       {{"/y/s/d", "t4/*"},
-       {"t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub", "t4/sub/c.txt", "5 files deleted."},
+       {a, b, empty, sub, deep, "5 files deleted."},
        {"t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub", "t4/sub/c.txt"}},
   };
   const Lines everything = {"t4/a.txt", "t4/b.txt", "t4/empty", "t4/sub", "t4/sub/c.txt"};
@@ -357,7 +370,8 @@ TEST(KlirTest, DirectoriesNamedWithoutDFailWithAHint) {
     int status;
   } cases[] = {
       {{"/y", "somedir"}, "somedir is a directory: /d removes directories\n", "       0 files deleted.\n", 1},
-      {{"/y/s", "sub"}, "somedir/sub is a directory: /d removes directories\n", "       0 files deleted.\n", 1},
+      {{"/y/s", "sub"}, shownPath("somedir/sub") + " is a directory: /d removes directories\n",
+       "       0 files deleted.\n", 1},
       {{"/y/v-", "some*"}, "", "       1 file deleted.\n", 0},
       {{"/y/v-/d", "somedir/sub"}, "", "       1 file deleted.\n", 0},
       {{"/y/n/v-", "somedir"}, "somedir is a directory: /d removes directories\n",

@@ -33,15 +33,16 @@ namespace {
 // directory part. A last component that leads to an existing directory
 // counts as a directory, as a user means "/media/usb" or "D:\mnt\usb": a
 // link to one, or a volume mounted there, included (the SWA files then go
-// onto that medium, never beside its name on another). It is joined to the
-// file name with the host's own separator, so that the name shown reads as
-// the user's system writes its paths.
+// onto that medium, never beside its name on another). The directory is
+// written with the host's own separator, and so joined to the file name, so
+// that the name shown reads as the user's system writes its paths.
 void mediaPlace(const char* driveArgument, std::string& drive, std::string& directory) {
   FileSpec spec(driveArgument);
+  if (!spec.name.empty() && leadsToDirectory(driveArgument)) spec.takeNameAsDirectory();
   drive = spec.drive;
   if (drive.empty()) drive = std::string(1, char('A' + currentDrive())) + ":";
   directory = spec.directory;
-  if (!spec.name.empty() && leadsToDirectory(driveArgument)) directory += spec.name + hostSeparator();
+  useHostSeparator(directory);
 }
 
 // No diskette can bring a missing drive: a drive without its directory is

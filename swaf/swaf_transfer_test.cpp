@@ -693,9 +693,10 @@ TEST_F(SwafTransferTest, GetRefusesToRestoreOntoTheSwaFile) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {"A", {"/get", "/over", "big.swa", "./"}, "Sharing violation \"" + currentDrive() + "./big.swa\"\n"},
+      // A <drive> given as a directory is shown with the host's separator.
+      {"A", {"/get", "/over", "big.swa", "./"}, "Sharing violation \"" + currentDrive() + shownPath("./big.swa") + "\"\n"},
       {"", {"/get", "/over", "A/big.swa"}, "Sharing violation \"" + onMediumShown("big.swa") + "\"\n"},
-      {"", {"/get", "/over", "restored/../A/./big.swa", "A/"}, "Sharing violation \"" + currentDrive() + "A/big.swa\"\n"},
+      {"", {"/get", "/over", "restored/../A/./big.swa", "A/"}, "Sharing violation \"" + currentDrive() + shownPath("A/big.swa") + "\"\n"},
       {"", {"/get", "/over", "restored/link.swa"}, "Sharing violation \"" + onMediumShown("link.swa") + "\"\n"},
   };
   for (const Case& c : cases) {

@@ -218,13 +218,18 @@ TEST(VultTest, SubdirectoriesShowTheirPathsAfterTheSearchIsGone) {
   makeFile(dir, "sub1/deep/b.txt");
   makeFile(dir, "sub2/c.txt");
   makeFile(dir, "sub2/d.doc");
+  // Directories below the operand's are joined with the host's separator,
+  // and on Windows the operand's own '/' is shown as '\\' too.
   EXPECT_EQ(listedLines(vult(dir, {"/s", "/b", "*.txt"}).out),
-            (Lines{"sub1/a.txt", "sub1/deep/b.txt", "sub2/c.txt", "top.txt"}));
+            shownPaths({"sub1/a.txt", "sub1/deep/b.txt", "sub2/c.txt", "top.txt"}));
   // Every specification's search is gone before the listing: the paths must
   // still be there, each with its own directory part.
   EXPECT_EQ(listedLines(vult(dir, {"/s", "/b", "sub1/*.txt", "sub2\\*.*", "sub1\\deep\\*"}).out),
-            (Lines{"sub1/a.txt", "sub1/deep/b.txt", "sub1\\deep\\b.txt", "sub2\\c.txt",
-                   "sub2\\d.doc"}));
+            shownPaths({"sub1/a.txt", "sub1/deep/b.txt", "sub1\\deep\\b.txt", "sub2\\c.txt",
+                        "sub2\\d.doc"}));
+  // A path typed from the root with '/' reads the same way on Windows.
+  EXPECT_EQ(listedLines(vult(dir, {"/s", "/b", dir.file("sub1/*.txt")}).out),
+            shownPaths({dir.file("sub1/a.txt"), dir.file("sub1/deep/b.txt")}));
   // Unsorted, each match is listed as it is found: subdirectories first.
   const Lines unsorted = listedLines(vult(dir, {"/s", "/n", "/b", "*.txt"}).out);
   ASSERT_EQ(unsorted.size(), 4u);
@@ -378,7 +383,7 @@ TEST(VultTest, AnOperandNamingADirectoryListsItsEntries) {
     std::vector<std::string> args = {"/b"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramResult result = vult(dir, args);
-    EXPECT_EQ(listedLines(result.out), c.lines) << c.args.back();
+    EXPECT_EQ(listedLines(result.out), shownPaths(c.lines)) << c.args.back();
     EXPECT_EQ(result.err, c.err) << c.args.back();
   }
 }

@@ -59,6 +59,12 @@ int setErrorFromErrno(const char* path = nullptr);
 // only place where paths are translated.
 bool hostPath(const char* path, std::string& host);
 
+// Writes `path`, a path to be shown, as the host's users write paths: where
+// the host separates with '\' (Windows), every '/' in it, typed or joined
+// in, becomes '\', so that no path shows both. Where the host separates
+// with '/' the path is left as it is: a '\' there may belong to a name.
+void useHostSeparator(std::string& path);
+
 // True when `argument` begins with '/' and names a path on this host: the file
 // system has an entry at that path, or at the text before its last separator
 // where that text is not empty. Such an argument is an operand, never options.

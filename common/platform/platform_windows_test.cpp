@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_search.h"
 #include "platform/platform.h"
 #include "platform/platform_internal_windows.h"
 #include "platform/platform_media.h"
@@ -177,6 +178,48 @@ TEST(WindowsHost, PathsKeepTheirDriveAndTakeEitherSeparator) {
   std::string host;
   EXPECT_FALSE(hostPath("Q:x", host));
   EXPECT_EQ(currentError(), kErrorNoDriver);
+}
+
+// Collects the paths a search shows.
+class ShownPaths : public FileSearch {
+ public:
+  using FileSearch::FileSearch;
+  std::vector<std::string> paths;
+  std::vector<std::string> shownDirectories;
+
+  int16_t processEntry(const char* prefix, const char* subdirectory, const char* fullPath, int,
+                       const FindEntry&) override {
+    paths.emplace_back(fullPath);
+    shownDirectories.push_back(std::string(prefix) + subdirectory);
+    return 1;
+  }
+};
+
+// Windows writes its paths with '\': every path a search shows uses it
+// alone, whichever separator the operand was typed with, and so does a
+// directory an operand names.
+TEST(WindowsHost, ShownPathsUseTheSystemsSeparatorThroughout) {
+  WindowsTempDir dir;
+  std::filesystem::create_directories(dir.path() + "\\sub\\deep");
+  dir.file("top.txt");
+  dir.file("sub\\deep\\low.txt");
+  std::string typed = dir.path();
+  for (char& c : typed) c = c == '\\' ? '/' : c;
+
+  ShownPaths search(FileSpec((typed + "/*.txt").c_str()), 1, 0);
+  ASSERT_EQ(search.search(), 1);
+  EXPECT_EQ(search.paths, (std::vector<std::string>{dir.path() + "\\sub\\deep\\low.txt", dir.path() + "\\top.txt"}));
+  EXPECT_EQ(search.shownDirectories,
+            (std::vector<std::string>{dir.path() + "\\sub\\deep\\", dir.path() + "\\"}));
+
+  for (const char* operand : {"/sub", "/sub/"}) {
+    FileSpec named((typed + operand).c_str());
+    named.takeNameAsDirectory();
+    EXPECT_EQ(named.fullName(), dir.path() + "\\sub\\") << operand;
+  }
+  std::string shown = "a/b\\c";
+  useHostSeparator(shown);
+  EXPECT_EQ(shown, "a\\b\\c");
 }
 
 // An argument from the root of the current drive is an operand where it

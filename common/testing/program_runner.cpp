@@ -1,5 +1,6 @@
 #include "testing/program_runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sstream>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,16 @@ std::string programRunner() {
 }  // namespace
 
 bool programsUnderWine() { return !programRunner().empty(); }
+
+std::string shownPath(std::string path) {
+  if (programsUnderWine()) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::vector<std::string> shownPaths(std::vector<std::string> paths) {
+  for (std::string& path : paths) path = shownPath(std::move(path));
+  return paths;
+}
 
 std::string programPath(const std::string& program) {
   const char* directory = getenv("BRINDLE_BIN_DIR");

@@ -16,6 +16,12 @@ std::string programPath(const std::string& program);
 // tests whose expectations differ by host ask this once.
 bool programsUnderWine();
 
+// A path, written with '/', as the programs under test show it: with '\'
+// under wine (Windows writes its paths so), as it is elsewhere. A '\' in it
+// stays either way.
+std::string shownPath(std::string path);
+std::vector<std::string> shownPaths(std::vector<std::string> paths);
+
 // The exit status that wine64 gives the Linux side for a Windows program that
 // Ctrl-C ended: the low byte of the status Windows gives it
 // (STATUS_CONTROL_C_EXIT, 0xC000013A).
