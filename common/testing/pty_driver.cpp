@@ -67,6 +67,8 @@ Clock::time_point deadlineIn(int timeoutMs) {
   return Clock::now() + std::chrono::milliseconds(allowed);
 }
 
+constexpr size_t kMostReadAtOnce = 64 * 1024;
+
 int millisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -262,7 +264,11 @@ bool PtyDriver::readSome(int timeoutMs) {
   bool got = false;
   const size_t before = received_.size();
   char buffer[4096];
-  for (;;) {
+  // At most a bounded amount a call, so that a program writing on and on is
+  // never read out to its end behind a wait that needed only its start (a
+  // test that holds a program stalled on a full terminal would lose the
+  // stall).
+  while (received_.size() - before < kMostReadAtOnce) {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       received_.append(buffer, static_cast<size_t>(n));
